@@ -1,136 +1,153 @@
 #include "support/unicode.h"
 
-#include <unicode/ucasemap.h>
-#include <unicode/uchar.h>
-#include <unicode/uclean.h>
+#include <array>
 
-#include <algorithm>
-#include <cstring>
-#include <new>
-
+#include "support/unicode_data.h"
 #include "support/utf8.h"
 
 namespace qosa::support {
 namespace {
 
-// ICU resizes blocks without saying their old size, so each block carries it
-// in front, in a header that keeps the block at malloc's alignment.
-struct alignas(16) IcuBlock {
-  std::size_t size;
+namespace data = unicode_data;
+
+constexpr char32_t capital_sigma = U'\u03A3';
+constexpr char32_t small_sigma = U'\u03C3';
+constexpr char32_t final_sigma = U'\u03C2';
+
+// The properties of the Basic Multilingual Plane, one byte per code point,
+// filled once from the range lists: one load instead of a binary search.
+enum Flag : std::uint8_t {
+  alphabetic = 1 << 0,
+  numeric = 1 << 1,
+  white_space = 1 << 2,
+  cased = 1 << 3,
+  case_ignorable = 1 << 4,
+  lowercase_changes = 1 << 5,
 };
 
-void* icu_alloc(const void*, std::size_t size) {
-  std::size_t total = 0;
-  if (__builtin_add_overflow(size, sizeof(IcuBlock), &total)) return nullptr;
-  auto* block = static_cast<IcuBlock*>(::operator new(total));
-  block->size = size;
-  return block + 1;
+using BmpFlags = std::array<std::uint8_t, 0x10000>;
+
+void set_flag(BmpFlags& flags, std::span<const data::Range> ranges, Flag flag) {
+  for (const data::Range& range : ranges) {
+    for (char32_t c = range.first; c <= range.last && c < flags.size(); ++c) flags[c] |= flag;
+  }
 }
 
-void icu_free(const void*, void* memory) {
-  if (memory == nullptr) return;
-  auto* block = static_cast<IcuBlock*>(memory) - 1;
-  ::operator delete(block, block->size + sizeof(IcuBlock));
+const BmpFlags& bmp_flags() {
+  static BmpFlags flags;
+  static const bool filled = [] {
+    set_flag(flags, data::alphabetic, alphabetic);
+    set_flag(flags, data::numeric, numeric);
+    set_flag(flags, data::white_space, white_space);
+    set_flag(flags, data::cased, cased);
+    set_flag(flags, data::case_ignorable, case_ignorable);
+    for (std::size_t i = 0; i < data::lowercase.size(); ++i) {
+      const data::MapRun& run = data::lowercase[i];
+      const char32_t end = i + 1 < data::lowercase.size() ? data::lowercase[i + 1].start : 0x110000;
+      if (run.kind == data::MapKind::same) continue;
+      for (char32_t c = run.start; c < end && c < flags.size(); ++c) {
+        if (run.kind != data::MapKind::alternate || (c - run.start) % 2 == 0) flags[c] |= lowercase_changes;
+      }
+    }
+    return true;
+  }();
+  (void)filled;
+  return flags;
 }
 
-void* icu_realloc(const void* context, void* memory, std::size_t size) {
-  if (memory == nullptr) return icu_alloc(context, size);
-  void* moved = icu_alloc(context, size);
-  if (moved == nullptr) return nullptr;
-  const std::size_t old_size = (static_cast<IcuBlock*>(memory) - 1)->size;
-  std::memcpy(moved, memory, old_size < size ? old_size : size);
-  icu_free(context, memory);
-  return moved;
+bool has(char32_t c, Flag flag, std::span<const data::Range> ranges) {
+  if (c < 0x10000) return (bmp_flags()[c] & flag) != 0;
+  return data::contains(ranges, c);
 }
 
-// Before every default-priority static initialiser of the program, so that no
-// ICU call can come first.
-[[gnu::constructor(101)]] void route_icu_memory_at_start() { route_icu_memory(); }
+// For the final-sigma context: case-ignorable characters are skipped even
+// when they are cased too, as ICU does.
+enum class CaseContext { skip, cased, other };
+
+CaseContext case_context(char32_t c) {
+  if (has(c, case_ignorable, data::case_ignorable)) return CaseContext::skip;
+  return has(c, cased, data::cased) ? CaseContext::cased : CaseContext::other;
+}
+
+// A capital sigma at [at, at + 2) is final when a cased letter comes before
+// it and none after it, case-ignorable characters between not counting.
+bool is_final_sigma(std::string_view text, std::size_t at) {
+  bool preceded = false;
+  for (std::size_t end = at; end > 0;) {
+    std::size_t start = end - 1;
+    while (start > 0 && is_utf8_continuation(static_cast<unsigned char>(text[start]))) --start;
+    const CaseContext context = case_context(decode_utf8(text, start).code_point);
+    if (context != CaseContext::skip) {
+      preceded = context == CaseContext::cased;
+      break;
+    }
+    end = start;
+  }
+  if (!preceded) return false;
+  for (std::size_t i = at + 2; i < text.size();) {
+    const Decoded d = decode_utf8(text, i);
+    const CaseContext context = case_context(d.code_point);
+    if (context != CaseContext::skip) return context != CaseContext::cased;
+    i += d.length;
+  }
+  return true;
+}
 
 }  // namespace
 
-void route_icu_memory() {
-  static const bool routed = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    u_setMemoryFunctions(nullptr, icu_alloc, icu_realloc, icu_free, &status);
-    return U_SUCCESS(status);
-  }();
-  (void)routed;
-}
-
 bool is_white_space(char32_t c) {
   if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+  return has(c, white_space, data::white_space);
 }
 
 bool is_alphabetic(char32_t c) {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+  return has(c, alphabetic, data::alphabetic);
 }
 
 bool is_numeric(char32_t c) {
   if (c < 0x80) return c >= '0' && c <= '9';
-  const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
-  return (mask & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
+  return has(c, numeric, data::numeric);
 }
 
 void to_lower(std::string_view text, std::string& out) {
   out.resize(text.size());
-  bool ascii = true;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
     const char ch = text[i];
-    if (static_cast<unsigned char>(ch) >= 0x80) {
-      ascii = false;
-      break;
-    }
+    if (static_cast<unsigned char>(ch) >= 0x80) break;
     out[i] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
   }
-  if (ascii) return;
-  // The full mapping differs from the per-character simple one only for "İ"
-  // (to "i" and U+0307) and for a capital sigma (by its neighbours): without
-  // them, a character at a time, which is far cheaper than a case map.
-  out.clear();
-  bool simple = true;
-  for (std::size_t i = 0; i < text.size();) {
+  if (i == text.size()) return;
+  // The rest one character at a time, written in place; only a few
+  // characters (İ) map to more bytes than they take.
+  std::size_t written = i;
+  auto put = [&](std::string_view bytes) {
+    if (written + bytes.size() > out.size()) out.resize(out.size() + out.size() / 2 + bytes.size());
+    for (char b : bytes) out[written++] = b;
+  };
+  std::string mapped;
+  while (i < text.size()) {
     const Decoded d = decode_utf8(text, i);
-    if (d.code_point == U'\u0130' || d.code_point == U'\u03A3') {
-      simple = false;
-      break;
-    }
     if (d.code_point < 0x80) {
-      out.push_back(static_cast<char>(d.code_point >= 'A' && d.code_point <= 'Z' ? d.code_point + 32 : d.code_point));
+      const char ch = static_cast<char>(d.code_point);
+      const char lower = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
+      put({&lower, 1});
+    } else if (d.code_point < 0x10000 && (bmp_flags()[d.code_point] & lowercase_changes) == 0) {
+      put(text.substr(i, d.length));
     } else {
-      append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(d.code_point))));
+      mapped.clear();
+      if (d.code_point == capital_sigma) {
+        append_utf8(mapped, is_final_sigma(text, i) ? final_sigma : small_sigma);
+      } else {
+        data::emit_mapping(data::run_of(data::lowercase, d.code_point), d.code_point,
+                           [&](char32_t to) { append_utf8(mapped, to); });
+      }
+      put(mapped);
     }
     i += d.length;
   }
-  if (simple) return;
-  // The root locale's full mapping, straight from UTF-8 to UTF-8.
-  static UCaseMap* const map = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* m = ucasemap_open("", 0, &status);
-    return U_FAILURE(status) ? nullptr : m;
-  }();
-  if (!map) {
-    out.assign(text);
-    return;
-  }
-  // Lowercasing can grow a text (İ becomes two characters): retry with the size asked for.
-  out.resize(std::max(out.capacity(), text.size() + text.size() / 2 + 8));
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
-                                        static_cast<int32_t>(text.size()), &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    out.resize(static_cast<std::size_t>(length));
-    status = U_ZERO_ERROR;
-    length = ucasemap_utf8ToLower(map, out.data(), length, text.data(),
-                                  static_cast<int32_t>(text.size()), &status);
-  }
-  if (U_FAILURE(status)) {
-    out.assign(text);
-    return;
-  }
-  out.resize(static_cast<std::size_t>(length));
+  out.resize(written);
 }
 
 std::string to_lower(std::string_view text) {
@@ -141,7 +158,8 @@ std::string to_lower(std::string_view text) {
 
 std::string_view trim_start(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;  // the usual indentation, without decoding
+  // Indentation is spaces and tabs: skip them without decoding.
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   while (i < text.size()) {
     const Decoded d = decode_utf8(text, i);
     if (!is_white_space(d.code_point)) break;
@@ -161,6 +179,8 @@ std::string_view trim_end(std::string_view text) {
   return text.substr(0, end);
 }
 
+std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
+
 std::string_view until_white_space(std::string_view text) {
   std::size_t end = 0;
   while (end < text.size()) {
@@ -170,7 +190,5 @@ std::string_view until_white_space(std::string_view text) {
   }
   return text.substr(0, end);
 }
-
-std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
 }  // namespace qosa::support
