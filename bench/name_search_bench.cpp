@@ -32,7 +32,8 @@ void BM_SemanticTokensAdversarialName(benchmark::State& state) {
   const std::string text = adversarial_line(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::string answer;
-    qosa::lsp::write_json(answer, qosa::lsp::handle_semantic_tokens({}, text));
+    const qosa::lsp::TokenLines lines(text);
+    qosa::lsp::write_json(answer, qosa::lsp::DocumentTokens{&lines});
     benchmark::DoNotOptimize(answer);
   }
   set_counters(state, text.size());

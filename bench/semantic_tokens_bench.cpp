@@ -1,8 +1,9 @@
-// Semantic tokens and document symbols on a large document: an editor asks
-// for both after every keystroke, over the whole text.
+// Semantic tokens, document symbols and code lenses on a large document: an
+// editor asks for all three after every keystroke, over the whole text.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -74,5 +75,40 @@ BENCHMARK(BM_SemanticTokens)->Unit(benchmark::kMillisecond);
 
 void BM_DocumentSymbols(benchmark::State& state) { answer_request(state, "textDocument/documentSymbol"); }
 BENCHMARK(BM_DocumentSymbols)->Unit(benchmark::kMillisecond);
+
+void BM_CodeLens(benchmark::State& state) { answer_request(state, "textDocument/codeLens"); }
+BENCHMARK(BM_CodeLens)->Unit(benchmark::kMillisecond);
+
+// The first answer after a didOpen: each iteration asks a server that has
+// just opened the document, so nothing kept from an earlier answer helps.
+void first_answer(benchmark::State& state, std::string_view method) {
+  const boost::json::value params = boost::json::parse(R"({"textDocument":{"uri":"file:///big.qosa"}})");
+  std::size_t written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto server = std::make_unique<qosa::lsp::Server>();
+    open_document(server->documents, *qosa::lsp::Uri::parse("file:///big.qosa"), document(), 1);
+    state.ResumeTiming();
+    {
+      auto answer = qosa::lsp::handle_request(params, method, *server);
+      written = answer->text().size();
+      benchmark::DoNotOptimize(answer);
+      state.PauseTiming();
+    }
+    server.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
+  state.counters["json_bytes"] = static_cast<double>(written);
+}
+
+void BM_FirstSemanticTokens(benchmark::State& state) { first_answer(state, "textDocument/semanticTokens/full"); }
+BENCHMARK(BM_FirstSemanticTokens)->Unit(benchmark::kMillisecond);
+
+void BM_FirstDocumentSymbols(benchmark::State& state) { first_answer(state, "textDocument/documentSymbol"); }
+BENCHMARK(BM_FirstDocumentSymbols)->Unit(benchmark::kMillisecond);
+
+void BM_FirstCodeLens(benchmark::State& state) { first_answer(state, "textDocument/codeLens"); }
+BENCHMARK(BM_FirstCodeLens)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "features/byte_pair_index.h"
+#include "features/document_state.h"
+#include "features/lens_lines.h"
 #include "features/name_search.h"
 #include "lsp/lines.h"
 #include "lsp/positions.h"
@@ -209,7 +211,35 @@ std::vector<std::uint32_t> count_references(std::string_view text,
   for (std::size_t index = 0; auto line = lines.next(); ++index) {
     if (declaration_words.found_in(line->content) != 0) declaration_lines.push_back(index);
   }
-  return count_names(text, names, declaration_lines);
+  std::vector<std::uint32_t> counts;
+  for (const NameCount& n : count_names(text, names, declaration_lines)) counts.push_back(n.count());
+  return counts;
+}
+
+LineLenses lens_rules(std::string_view line, std::vector<std::string_view>& candidates) {
+  LineLenses found;
+  const std::string_view t = support::trim(line);
+  const std::uint64_t words = lens_words.found_in(t);
+  if (words == 0) return found;
+  // The words hold no white space, so the trimmed line holds them when the line does.
+  found.declaration = (words & declaration_rows) != 0;
+  // The trimmed length, taken as a column of the whole line.
+  found.end = static_cast<std::uint32_t>(utf16_of_byte_offset(line, t.size()));
+  auto add = [&](LensKind kind, std::string_view name) { found.runs[found.run_count++] = {kind, name}; };
+
+  if (auto name = run_function_name(t, words)) add(LensKind::run_function, *name);
+  if (const MarkerHit hit = marker_rule(t, words, test_markers); hit != MarkerHit::none) {
+    add(LensKind::run_test, hit == MarkerHit::attribute ? std::string_view("test")
+                                                        : first_function_name(t, words).value_or("test"));
+  }
+  if (words & program_starts) add(LensKind::run_program, "main");
+  if (marker_rule(t, words, bench_markers) != MarkerHit::none) {
+    add(LensKind::run_benchmark, first_function_name(t, words).value_or("benchmark"));
+  }
+  const std::size_t before = candidates.size();
+  reference_candidates(t, words, candidates);
+  found.candidates = candidates.size() - before;
+  return found;
 }
 
 std::vector<Lens> find_lenses_with(std::string_view text, LensCounts counts_of) {
@@ -227,31 +257,15 @@ std::vector<Lens> find_lenses_with(std::string_view text, LensCounts counts_of) 
 
   LineCursor lines(text);
   for (std::size_t index = 0; auto line = lines.next(); ++index) {
-    const std::string_view t = support::trim(line->content);
-    const std::uint64_t words = lens_words.found_in(t);
-    if (words == 0) continue;
-    // The words hold no white space, so the trimmed line holds them when the line does.
-    if (words & declaration_rows) declaration_lines.push_back(index);
-    const auto line_number = static_cast<std::uint32_t>(index);
-    // The trimmed length, taken as a column of the whole line.
-    const auto end = static_cast<std::uint32_t>(utf16_of_byte_offset(line->content, t.size()));
-    const Range range{{line_number, 0}, {line_number, end}};
-    auto add = [&](LensKind kind, std::string_view name) { lenses.push_back({range, kind, name, 0}); };
-
-    if (auto name = run_function_name(t, words)) add(LensKind::run_function, *name);
-    if (const MarkerHit hit = marker_rule(t, words, test_markers); hit != MarkerHit::none) {
-      add(LensKind::run_test, hit == MarkerHit::attribute ? std::string_view("test")
-                                                          : first_function_name(t, words).value_or("test"));
-    }
-    if (words & program_starts) add(LensKind::run_program, "main");
-    if (marker_rule(t, words, bench_markers) != MarkerHit::none) {
-      add(LensKind::run_benchmark, first_function_name(t, words).value_or("benchmark"));
-    }
     const std::size_t first = candidates.size();
-    reference_candidates(t, words, candidates);
-    if (candidates.size() > first) {
+    const LineLenses found = lens_rules(line->content, candidates);
+    if (found.declaration) declaration_lines.push_back(index);
+    const auto line_number = static_cast<std::uint32_t>(index);
+    const Range range{{line_number, 0}, {line_number, found.end}};
+    for (std::size_t i = 0; i < found.run_count; ++i) lenses.push_back({range, found.runs[i].kind, found.runs[i].name, 0});
+    if (found.candidates > 0) {
       pending.push_back({lenses.size(), first, candidates.size()});
-      add(LensKind::references, {});
+      lenses.push_back({range, LensKind::references, {}, 0});
     }
   }
   if (pending.empty()) return lenses;
@@ -273,7 +287,9 @@ std::vector<Lens> find_lenses_with(std::string_view text, LensCounts counts_of) 
 
 std::vector<Lens> find_lenses(std::string_view text) {
   return find_lenses_with(text, [&](std::span<const std::string_view> names, std::span<const std::size_t> lines) {
-    return count_names(text, names, lines);
+    std::vector<std::uint32_t> counts;
+    for (const NameCount& n : count_names(text, names, lines)) counts.push_back(n.count());
+    return counts;
   });
 }
 
@@ -320,31 +336,32 @@ std::string_view lens_command(LensKind kind) {
 
 }  // namespace
 
+CodeLens code_lens_of(const Lens& lens, std::string_view uri, std::string& title) {
+  title.clear();
+  append_lens_title(title, lens);
+  const bool references = lens.kind == LensKind::references;
+  return CodeLens{lens.range, LensCommand{title, lens_command(lens.kind),
+                                          references ? std::nullopt : std::optional<std::string_view>(uri), lens.name}};
+}
+
 void for_each_code_lens(std::span<const Lens> lenses, std::string_view uri,
                         support::FunctionRef<void(const CodeLens&)> fn) {
   std::string title;
-  for (const Lens& lens : lenses) {
-    title.clear();
-    append_lens_title(title, lens);
-    const bool references = lens.kind == LensKind::references;
-    fn(CodeLens{lens.range,
-                LensCommand{title, lens_command(lens.kind),
-                            references ? std::nullopt : std::optional<std::string_view>(uri), lens.name}});
-  }
+  for (const Lens& lens : lenses) fn(code_lens_of(lens, uri, title));
 }
 
-std::size_t CodeLenses::expected_size() const {
-  // Member names, command, title and four numbers, besides the texts.
-  constexpr std::size_t most_fixed_bytes = 200;
-  std::size_t room = 2;
-  for (const Lens& lens : lenses) room += most_fixed_bytes + uri.size() + 2 * lens.name.size();
-  return room;
+void CodeLenses::stream(CodeLensWriter& sink) const { lines->stream(sink); }
+
+std::size_t CodeLenses::expected_size() const { return lines->expected_size(); }
+
+CodeLenses compute_code_lenses(std::string_view text, std::string_view uri) {
+  const LineIndex lines(text);
+  auto kept = std::make_shared<LensLines>(text, lines, uri);
+  return {kept.get(), std::move(kept)};
 }
 
-CodeLenses compute_code_lenses(std::string_view text, std::string_view uri) { return {find_lenses(text), uri}; }
-
-CodeLenses handle_code_lens(const CodeLensParams& params, std::string_view text) {
-  return compute_code_lenses(text, params.uri.text);
+CodeLenses handle_code_lens(const CodeLensParams& params, std::string_view text, DocumentState& state) {
+  return {&state.kept(text).lenses(text, params.uri.text), nullptr};
 }
 
 }  // namespace qosa::lsp

@@ -3,13 +3,16 @@
 // raw lines of one document.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "lsp/protocol.h"
+#include "lsp/writer.h"
 #include "support/function_ref.h"
 
 namespace qosa::lsp {
@@ -39,6 +42,24 @@ std::optional<std::string_view> extract_function_name(std::string_view line,
 std::vector<std::uint32_t> count_references(std::string_view text,
                                             std::span<const std::string_view> names);
 
+// What the rules find on one line: the lenses of the first four rules, the
+// end of their range, and whether the line holds a declaration word (one of
+// fonksiyon, function, değişken, let, sabit, const), which makes it a skip
+// line for the names it contains. The names the references rule tries are
+// appended to `candidates`, in the order it tries them.
+struct LineLenses {
+  struct Run {
+    LensKind kind;
+    std::string_view name;
+  };
+  std::array<Run, 4> runs{};
+  std::uint8_t run_count = 0;
+  std::uint8_t candidates = 0;
+  bool declaration = false;
+  std::uint32_t end = 0;  // UTF-16 column of the end of the trimmed line
+};
+LineLenses lens_rules(std::string_view line, std::vector<std::string_view>& candidates);
+
 // The counts of the names the references rule tries, in the order given,
 // where `declaration_lines` are the lines (ascending) that hold a
 // declaration word.
@@ -54,28 +75,34 @@ std::vector<Lens> find_lenses_with(std::string_view text, LensCounts counts_of);
 // declaration lines the rules' own pass has found. Linear in the text.
 std::vector<Lens> find_lenses(std::string_view text);
 
-// Hands each lens to `fn` as the protocol's record; `uri` is the first
-// argument of the run lenses. A record's title lives until the next call.
+// A lens as the protocol's record; `uri` is the first argument of the run
+// lenses, and the title is written into `title`.
+CodeLens code_lens_of(const Lens& lens, std::string_view uri, std::string& title);
+
+// Hands each lens to `fn` as the protocol's record. A record's title lives
+// until the next call.
 void for_each_code_lens(std::span<const Lens> lenses, std::string_view uri,
                         support::FunctionRef<void(const CodeLens&)> fn);
 
-// The lenses of a document, for the writer to walk.
+class LensLines;
+
+// The lenses of a document, for the writer to walk: kept beside the
+// document, or made for this answer alone.
 struct CodeLenses {
   using record = CodeLens;
-  std::vector<Lens> lenses;
-  std::string_view uri;
+  const LensLines* lines;
+  std::shared_ptr<const LensLines> owned;
 
-  template <class Sink>
-  void stream(Sink& sink) const {
-    for_each_code_lens(lenses, uri, [&](const CodeLens& lens) { sink.add(lens); });
-  }
+  void stream(CodeLensWriter& sink) const;
   std::size_t expected_size() const;
 };
 
 CodeLenses compute_code_lenses(std::string_view text, std::string_view uri);
 
-// "textDocument/codeLens" on the text of its document; the uri as sent is the
-// run lenses' first argument.
-CodeLenses handle_code_lens(const CodeLensParams& params, std::string_view text);
+struct DocumentState;
+
+// "textDocument/codeLens" on the text of its document, from what is kept
+// beside it; the uri as sent is the run lenses' first argument.
+CodeLenses handle_code_lens(const CodeLensParams& params, std::string_view text, DocumentState& state);
 
 }  // namespace qosa::lsp

@@ -19,6 +19,11 @@ void DocumentStates::closed(std::string_view uri) {
   if (it != states_.end()) states_.erase(it);
 }
 
+DocumentState* DocumentStates::find(std::string_view uri) {
+  auto it = states_.find(uri);
+  return it == states_.end() ? nullptr : &it->second;
+}
+
 DocumentState& DocumentStates::of(std::string_view uri) {
   auto it = states_.find(uri);
   if (it == states_.end()) it = states_.try_emplace(std::string(uri)).first;
@@ -29,6 +34,39 @@ const WordIndex& DocumentStates::words(const Document& document) {
   DocumentState& state = of(document.uri.str());
   if (!state.words) state.words = std::make_unique<const WordIndex>(build_word_index(document.text));
   return *state.words;
+}
+
+KeptLines& DocumentState::kept(std::string_view text) {
+  if (!kept_lines || !kept_lines->follows(text)) kept_lines = std::make_unique<KeptLines>(text);
+  return *kept_lines;
+}
+
+void KeptLines::replacing(std::string_view text, std::size_t start, std::size_t end, std::string_view inserted) {
+  const LineSplice splice = line_splice(text, lines_, start, end, inserted, added_);
+  if (tokens_) tokens_->splice(splice);
+  if (symbols_) symbols_->splice(splice);
+  if (lenses_ && !lenses_->splice(splice)) lenses_.reset();
+  lines_.splice(start, end, inserted);
+  text_size_ = text_size_ - (end - start) + inserted.size();
+}
+
+const TokenLines& KeptLines::tokens(std::string_view text) {
+  if (!tokens_) tokens_ = std::make_unique<TokenLines>(text);
+  return *tokens_;
+}
+
+const SymbolLines& KeptLines::symbols(std::string_view text) {
+  if (!symbols_) symbols_ = std::make_unique<SymbolLines>(text);
+  return *symbols_;
+}
+
+const LensLines& KeptLines::lenses(std::string_view text, std::string_view uri) {
+  if (!lenses_ || lenses_->uri() != uri) {
+    lenses_ = std::make_unique<LensLines>(text, lines_, uri);
+  } else {
+    lenses_->settle(text, lines_);
+  }
+  return *lenses_;
 }
 
 std::vector<DocumentOccurrences> find_word_in_documents(Workspace& workspace, std::string_view word) {

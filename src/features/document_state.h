@@ -11,11 +11,46 @@
 #include <unordered_map>
 #include <vector>
 
+#include "features/code_lens.h"
+#include "features/lens_lines.h"
+#include "features/semantic_tokens.h"
+#include "features/symbols.h"
 #include "features/word_index.h"
 #include "lsp/document.h"
 #include "parser/source.h"
 
 namespace qosa::lsp {
+
+// The answers of the colours, the outline and the lenses, kept line by line
+// with the index of lines they share. Each is made by the first request
+// that asks for it, and from then on is told of every change, while the
+// lines the change replaces still exist.
+class KeptLines final : public TextListener {
+ public:
+  explicit KeptLines(std::string_view text) : lines_(text), text_size_(text.size()) {}
+
+  const LineIndex& lines() const override { return lines_; }
+  void replacing(std::string_view text, std::size_t start, std::size_t end, std::string_view inserted) override;
+
+  // Whether this follows `text`, the document's text: a text the store
+  // changed without telling is not.
+  bool follows(std::string_view text) const { return text.size() == text_size_; }
+
+  // What each request reads, made from `text`, the document's current text,
+  // when first asked.
+  const TokenLines& tokens(std::string_view text);
+  const SymbolLines& symbols(std::string_view text);
+  // With every count settled; `uri` is the request's.
+  const LensLines& lenses(std::string_view text, std::string_view uri);
+
+ private:
+  LineIndex lines_;
+  std::size_t text_size_;
+  std::unique_ptr<TokenLines> tokens_;
+  std::unique_ptr<SymbolLines> symbols_;
+  std::unique_ptr<LensLines> lenses_;
+  std::string added_;  // the lines a change adds, as the caches read them
+};
 
 struct DocumentState {
   // Built by the first search after each change of the text.
@@ -23,6 +58,13 @@ struct DocumentState {
   // Kept across changes: it checks what it reuses, which is what makes a
   // keystroke cheap.
   parser::StatementCache statements;
+  // Kept across changes, told of each by the store.
+  std::unique_ptr<KeptLines> kept_lines;
+
+  // The lines kept for `text`, the document's current text, made when missing.
+  KeptLines& kept(std::string_view text);
+  // What the store tells of a change; none until something is kept.
+  TextListener* listener() { return kept_lines.get(); }
 };
 
 // By uri, as the store keys its documents.
@@ -34,6 +76,9 @@ class DocumentStates {
   // Its text changed: the word index goes. Returns its state.
   DocumentState& changed(std::string_view uri);
   void closed(std::string_view uri);
+
+  // The state of a document, or none.
+  DocumentState* find(std::string_view uri);
 
   // The state of an open document, made when missing.
   DocumentState& of(std::string_view uri);

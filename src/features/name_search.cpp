@@ -14,15 +14,6 @@ namespace qosa::lsp {
 
 namespace {
 
-bool is_identifier(std::string_view name) {
-  for (std::size_t i = 0; i < name.size();) {
-    const auto d = support::decode_utf8(name, i);
-    if (!is_identifier_char(d.code_point)) return false;
-    i += d.length;
-  }
-  return !name.empty();
-}
-
 // Slots of an open-addressing table for `entries`, at most half full: a
 // power of two, so a hash is reduced with a mask.
 std::size_t table_size(std::size_t entries) { return std::bit_ceil(std::max<std::size_t>(16, entries * 2)); }
@@ -50,12 +41,19 @@ struct NameEqual {
   bool operator()(std::string_view a, const TextPiece& b) const { return a == b.bytes; }
 };
 
-constexpr std::size_t no_line = std::numeric_limits<std::size_t>::max();
-
 }  // namespace
 
-std::vector<std::uint32_t> count_names(std::string_view text, std::span<const std::string_view> names,
-                                       std::span<const std::size_t> skip_lines) {
+bool is_identifier_name(std::string_view name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const auto d = support::decode_utf8(name, i);
+    if (!is_identifier_char(d.code_point)) return false;
+    i += d.length;
+  }
+  return !name.empty();
+}
+
+std::vector<NameCount> count_names(std::string_view text, std::span<const std::string_view> names,
+                                   std::span<const std::size_t> skip_lines) {
   // Only names made of identifier characters can equal a piece; the others count 0.
   // Each distinct name's id is its place in `distinct`.
   boost::unordered_flat_map<std::string_view, std::uint32_t, NameHash, NameEqual> id_of;
@@ -63,14 +61,13 @@ std::vector<std::uint32_t> count_names(std::string_view text, std::span<const st
   std::vector<std::string_view> distinct;
   std::vector<std::uint32_t> ids(names.size(), std::numeric_limits<std::uint32_t>::max());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!is_identifier(names[i])) continue;
+    if (!is_identifier_name(names[i])) continue;
     const auto [at, added] = id_of.try_emplace(names[i], static_cast<std::uint32_t>(distinct.size()));
     if (added) distinct.push_back(names[i]);
     ids[i] = at->second;
   }
 
-  std::vector<std::uint32_t> counts(distinct.size(), 0);
-  std::vector<std::size_t> skipped_line(distinct.size(), no_line);
+  std::vector<NameCount> counts(distinct.size());
   if (!distinct.empty()) {
     FirstOccurrences occurrences(distinct);
     const char* const text_end = text.data() + text.size();
@@ -80,17 +77,20 @@ std::vector<std::uint32_t> count_names(std::string_view text, std::span<const st
       const std::string_view content = line->content;
       if (next_skip != skip_lines.end() && *next_skip == index) {
         ++next_skip;
-        occurrences.scan(content, [&](std::uint32_t id) { skipped_line[id] = index; });
+        occurrences.scan(content, [&](std::uint32_t id) { counts[id].skip_line = index; });
       }
       IdentifierRuns runs(content);
       while (auto run = runs.next()) {
         const auto found = id_of.find(TextPiece{content.substr(run->begin, run->end - run->begin), text_end});
-        if (found != id_of.end() && skipped_line[found->second] != index) ++counts[found->second];
+        if (found == id_of.end()) continue;
+        NameCount& c = counts[found->second];
+        ++c.total;
+        if (c.skip_line == index) ++c.on_skip_line;
       }
     }
   }
 
-  std::vector<std::uint32_t> result(names.size(), 0);
+  std::vector<NameCount> result(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (ids[i] != std::numeric_limits<std::uint32_t>::max()) result[i] = counts[ids[i]];
   }

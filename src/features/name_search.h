@@ -12,12 +12,26 @@
 
 namespace qosa::lsp {
 
-// The counts of `names`, in the order given: the identifier runs equal to
-// the name over every line of `text`, except on the first of `skip_lines`
-// (line indices, ascending) that contains the name anywhere. A name that is
-// empty or holds a non-identifier character counts 0.
-std::vector<std::uint32_t> count_names(std::string_view text, std::span<const std::string_view> names,
-                                       std::span<const std::size_t> skip_lines);
+// What a name's reference count is made of.
+struct NameCount {
+  static constexpr std::size_t no_line = std::numeric_limits<std::size_t>::max();
+
+  std::uint32_t total = 0;         // the identifier runs equal to the name, on every line
+  std::size_t skip_line = no_line;  // the first of the skip lines that contains the name anywhere
+  std::uint32_t on_skip_line = 0;  // the runs of `total` that stand on it
+
+  std::uint32_t count() const { return total - on_skip_line; }
+};
+
+// The counts of `names`, in the order given, where `skip_lines` are line
+// indices, ascending. A name that is empty or holds a non-identifier
+// character counts 0 and has no skip line.
+std::vector<NameCount> count_names(std::string_view text, std::span<const std::string_view> names,
+                                   std::span<const std::size_t> skip_lines);
+
+// Whether a name is made of identifier characters, and not empty: only such
+// a name can equal an identifier run.
+bool is_identifier_name(std::string_view name);
 
 // An Aho–Corasick automaton over the bytes of a set of names, reporting
 // each name the first time a scanned line contains it. Once a name is

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "features/byte_pair_index.h"
+#include "features/document_state.h"
 #include "features/words.h"
 #include "lsp/lines.h"
 #include "lsp/positions.h"
@@ -407,37 +408,71 @@ class LineScanner {
   std::array<std::size_t, two_character_operators> resume_{};  // where each one's scan goes on
 };
 
-// The ordered tokens of one line, in UTF-16 units of the line; tokens start
-// and end on character boundaries.
-void to_wire(std::uint32_t line_index, const std::vector<LineToken>& tokens, const Utf16ColumnTable& columns,
-             std::vector<SemanticToken>& out) {
-  out.clear();
-  for (const LineToken& t : tokens) {
-    const std::uint32_t begin = columns.column(t.begin);
-    const std::uint32_t end = columns.column(t.end);
-    out.push_back({line_index, begin, end - begin, t.type, t.modifiers});
+// The ordered tokens of one line at a time, in UTF-16 units of the line;
+// tokens start and end on character boundaries. The memory is kept from
+// line to line.
+class LineTokens {
+ public:
+  std::span<const SemanticToken> of(std::string_view line, std::uint32_t index) {
+    const bool ascii = scanner_.scan(line);
+    wire_.clear();
+    if (scratch_.empty()) return {};
+    columns_.assign(line, ascii);
+    for (const LineToken& t : scratch_) {
+      const std::uint32_t begin = columns_.column(t.begin);
+      const std::uint32_t end = columns_.column(t.end);
+      wire_.push_back({index, begin, end - begin, t.type, t.modifiers});
+    }
+    return wire_;
   }
-}
+
+ private:
+  std::vector<LineToken> scratch_;
+  LineScanner scanner_{scratch_};
+  Utf16ColumnTable columns_;
+  std::vector<SemanticToken> wire_;
+};
 
 }  // namespace
 
 void for_each_line_tokens(std::string_view text, support::FunctionRef<void(std::span<const SemanticToken>)> fn) {
-  std::vector<LineToken> scratch;
-  Utf16ColumnTable columns;
-  std::vector<SemanticToken> wire;
-  LineScanner scanner(scratch);
+  LineTokens tokens;
   LineCursor lines(text);
   std::uint32_t index = 0;
   while (const auto line = lines.next()) {
-    const bool ascii = scanner.scan(line->content);
-    if (!scratch.empty()) {
-      columns.assign(line->content, ascii);
-      to_wire(index, scratch, columns, wire);
-      fn(std::span<const SemanticToken>(wire));
-    }
+    const auto found = tokens.of(line->content, index);
+    if (!found.empty()) fn(found);
     ++index;
   }
 }
+
+struct TokenLines::Encoder {
+  LineTokens tokens;
+};
+
+TokenLines::TokenLines(std::string_view text) : encoder_(std::make_unique<Encoder>()) {
+  encode(text);
+  table_.splice(0, 0);
+}
+
+TokenLines::~TokenLines() = default;
+
+void TokenLines::encode(std::string_view whole_lines) {
+  LineCursor lines(whole_lines);
+  std::string& arena = table_.arena();
+  while (const auto line = lines.next()) {
+    const std::size_t from = arena.size();
+    SemanticTokenEncoder::encode_line(arena, encoder_->tokens.of(line->content, 0));
+    table_.add(from, {});
+  }
+}
+
+void TokenLines::splice(const LineSplice& splice) {
+  encode(splice.added_text);
+  table_.splice(splice.first, splice.removed);
+}
+
+std::size_t TokenLines::expected_size() const { return table_.arena_size() + 8 * table_.size() + 16; }
 
 std::optional<std::string> declared_variable_name(std::string_view line) {
   const auto name = variable_name(line, find_declaration_words(line));
@@ -445,6 +480,8 @@ std::optional<std::string> declared_variable_name(std::string_view line) {
   return std::string(*name);
 }
 
-DocumentTokens handle_semantic_tokens(const SemanticTokensParams&, std::string_view text) { return {text}; }
+DocumentTokens handle_semantic_tokens(const SemanticTokensParams&, std::string_view text, DocumentState& state) {
+  return {&state.kept(text).tokens(text)};
+}
 
 }  // namespace qosa::lsp

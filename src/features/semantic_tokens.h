@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "features/kept_lines.h"
 #include "features/tables.h"
 #include "lsp/protocol.h"
 #include "support/function_ref.h"
@@ -37,19 +39,51 @@ std::optional<std::string> declared_variable_name(std::string_view line);
 // ties in the order the passes produce them.
 void for_each_line_tokens(std::string_view text, support::FunctionRef<void(std::span<const SemanticToken>)> fn);
 
-// The tokens of a document, for the writer to walk.
-struct DocumentTokens {
-  using record = SemanticToken;
-  std::string_view text;
+// The answer's numbers for each line of a document, kept across changes: a
+// change encodes again only the lines it touched, and the answer is the
+// kept lines with their deltaLine in front.
+class TokenLines {
+ public:
+  explicit TokenLines(std::string_view text);
+  ~TokenLines();
+
+  void splice(const LineSplice& splice);
 
   template <class Sink>
   void stream(Sink& sink) const {
-    for_each_line_tokens(text, [&](std::span<const SemanticToken> line) { sink.append(line); });
+    for (std::size_t line = 0; line < table_.size(); ++line) {
+      const std::string_view encoded = table_.bytes(line);
+      if (!encoded.empty()) sink.append_line(static_cast<std::uint32_t>(line), encoded);
+    }
   }
-  std::size_t expected_size() const { return text.size() + 64; }
+  std::size_t expected_size() const;
+
+ private:
+  struct Encoder;
+  struct NoExtra {};
+
+  void encode(std::string_view whole_lines);
+
+  LineTable<NoExtra> table_;
+  std::unique_ptr<Encoder> encoder_;  // what encoding a line reuses
 };
 
-// The answer to "textDocument/semanticTokens/full" on the text of its document.
-DocumentTokens handle_semantic_tokens(const SemanticTokensParams& params, std::string_view text);
+// The tokens of a document, for the writer to walk.
+struct DocumentTokens {
+  using record = SemanticToken;
+  const TokenLines* lines;
+
+  template <class Sink>
+  void stream(Sink& sink) const {
+    lines->stream(sink);
+  }
+  std::size_t expected_size() const { return lines->expected_size(); }
+};
+
+struct DocumentState;
+
+// The answer to "textDocument/semanticTokens/full" on the text of its
+// document, from what is kept beside it.
+DocumentTokens handle_semantic_tokens(const SemanticTokensParams& params, std::string_view text, DocumentState& state);
 
 }  // namespace qosa::lsp

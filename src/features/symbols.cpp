@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "features/document_state.h"
 #include "features/words.h"
 #include "lsp/lines.h"
 #include "lsp/positions.h"
@@ -324,22 +325,59 @@ void line_symbols(const SymbolLine& line, std::string& lower_head, Fn&& emit) {
 
 }  // namespace
 
-void for_each_symbol(std::string_view text, support::FunctionRef<void(const SymbolRecord&)> fn) {
+struct SymbolLines::Scratch {
   std::string lower;
   std::string lower_head;
   std::string detail;
+};
+
+void for_each_symbol(std::string_view text, support::FunctionRef<void(const SymbolRecord&)> fn) {
+  SymbolLines::Scratch scratch;
   LineCursor lines(text);
   std::uint32_t index = 0;
   while (const auto line = lines.next()) {
-    line_symbols(SymbolLine{line->content, index, lower, detail}, lower_head, fn);
+    line_symbols(SymbolLine{line->content, index, scratch.lower, scratch.detail}, scratch.lower_head, fn);
     ++index;
   }
 }
 
-DocumentSymbols handle_document_symbols(std::string_view text) { return {text}; }
+SymbolLines::SymbolLines(std::string_view text) : scratch_(std::make_unique<Scratch>()) {
+  add_lines(text);
+  table_.splice(0, 0);
+}
 
-DocumentSymbols document_symbols_request(const DocumentSymbolParams&, std::string_view text) {
-  return handle_document_symbols(text);
+SymbolLines::~SymbolLines() = default;
+
+void SymbolLines::add_lines(std::string_view whole_lines) {
+  LineCursor lines(whole_lines);
+  std::string& arena = table_.arena();
+  Scratch& s = *scratch_;
+  while (const auto line = lines.next()) {
+    const std::size_t from = arena.size();
+    std::uint32_t holes = 0;
+    line_symbols(SymbolLine{line->content, 0, s.lower, s.detail}, s.lower_head, [&](const SymbolRecord& symbol) {
+      if (holes > 0) arena += ',';
+      document_symbol_template(arena, symbol);
+      holes += symbol_line_holes;
+    });
+    table_.add(from, holes);
+  }
+}
+
+void SymbolLines::splice(const LineSplice& splice) {
+  add_lines(splice.added_text);
+  table_.splice(splice.first, splice.removed);
+}
+
+std::size_t SymbolLines::expected_size() const { return table_.arena_size() + 40 * table_.size() + 2; }
+
+DocumentSymbols handle_document_symbols(std::string_view text) {
+  auto lines = std::make_shared<const SymbolLines>(text);
+  return {lines.get(), std::move(lines)};
+}
+
+DocumentSymbols document_symbols_request(const DocumentSymbolParams&, std::string_view text, DocumentState& state) {
+  return {&state.kept(text).symbols(text), nullptr};
 }
 
 }  // namespace qosa::lsp

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lsp/lines.h"
 #include "lsp/protocol.h"
 
 namespace qosa::lsp {
@@ -40,13 +41,29 @@ const Document* apply_changes(DocumentStore& store, std::string_view uri,
                               std::vector<TextDocumentContentChangeEvent> changes,
                               std::int32_t version);
 
+// Told of each change the store applies to a document, before its text
+// changes, by what the features keep beside the document. It keeps an index
+// of the document's lines in step, which the store reads to find positions.
+class TextListener {
+ public:
+  virtual const LineIndex& lines() const = 0;
+  // Bytes [start, end) of `text` give way to `inserted`. A whole-text change
+  // is told as the one stretch between what the two texts share at their
+  // start and at their end.
+  virtual void replacing(std::string_view text, std::size_t start, std::size_t end, std::string_view inserted) = 0;
+
+ protected:
+  ~TextListener() = default;
+};
+
 // The same on changes the caller keeps: a whole-text change swaps its text
 // with the document's, so the replaced text's memory comes back in the change
-// for reuse. Ranged changes find their positions through a line index kept
-// up to date across the list, so no change walks the lines before it.
+// for reuse. A single ranged change walks the lines before it to find its
+// positions; a list of them finds them through a line index kept up to date
+// across the list, or the listener's, when there is a listener.
 const Document* apply_changes_in_place(DocumentStore& store, std::string_view uri,
                                        std::span<TextDocumentContentChangeEvent> changes,
-                                       std::int32_t version);
+                                       std::int32_t version, TextListener* listener = nullptr);
 
 const Document* get_document(const DocumentStore& store, std::string_view uri);
 

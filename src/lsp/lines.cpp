@@ -79,6 +79,10 @@ std::optional<Line> LineIndex::line(std::string_view text, std::size_t index) co
   return cut_line(text, starts_[index], newline);
 }
 
+std::size_t LineIndex::line_of(std::size_t offset) const {
+  return static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+}
+
 void LineIndex::splice(std::size_t start, std::size_t end, std::string_view inserted) {
   // Line starts inside the replaced bytes go; those after it move.
   const auto first = std::upper_bound(starts_.begin(), starts_.end(), start);

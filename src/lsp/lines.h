@@ -33,15 +33,21 @@ class LineCursor {
 std::optional<Line> line_at(std::string_view text, std::size_t index);
 
 // Where the lines of a text start: 0, and one past every "\n" (the text's
-// end too when it ends in "\n", which starts no line). Patched after each
-// splice, so that a list of many ranged changes finds every position in
-// logarithmic time instead of walking the lines before it.
+// end too when it ends in "\n", which starts no line). A line is found in
+// constant time, and the line of an offset in logarithmic time; each splice
+// shifts every later line start.
 class LineIndex {
  public:
   explicit LineIndex(std::string_view text);
 
   // Line `index` of `text`, the text as last spliced, as line_at gives it.
   std::optional<Line> line(std::string_view text, std::size_t index) const;
+
+  // How many starts there are: the lines, plus one when the text ends in "\n".
+  std::size_t starts() const { return starts_.size(); }
+  std::size_t start(std::size_t index) const { return starts_[index]; }
+  // The index of the last start at or before `offset`.
+  std::size_t line_of(std::size_t offset) const;
 
   // The bytes [start, end) were replaced by `inserted`.
   void splice(std::size_t start, std::size_t end, std::string_view inserted);

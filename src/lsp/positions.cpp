@@ -74,21 +74,20 @@ std::uint64_t utf16_of_char_index(std::string_view line, std::uint64_t char_inde
 
 std::uint64_t utf16_size(std::string_view text) { return utf16_of_byte_offset(text, text.size()); }
 
-std::optional<std::uint64_t> position_to_offset(std::string_view text, const std::optional<Line>& line,
-                                                std::uint32_t character) {
+std::expected<std::uint64_t, Unplaced> position_to_offset(std::string_view text, const std::optional<Line>& line,
+                                                          std::uint32_t character) {
   if (!line) {
-    // Past the last line: the end, or one beyond it when the last line has
-    // no line break (so a range there is out of bounds).
     const bool ends_with_break = text.empty() || text.back() == '\n';
-    return text.size() + (ends_with_break ? 0 : 1);
+    if (!ends_with_break) return std::unexpected(Unplaced::past_the_end);
+    return text.size();
   }
   const auto column = byte_offset_of_utf16(line->content, character);
-  if (column.splits_character) return std::nullopt;
+  if (column.splits_character) return std::unexpected(Unplaced::splits_character);
   return line->start + std::min<std::uint64_t>(column.offset, line->content.size());
 }
 
-std::optional<std::uint64_t> position_to_offset(std::string_view text, std::uint32_t line,
-                                                std::uint32_t character) {
+std::expected<std::uint64_t, Unplaced> position_to_offset(std::string_view text, std::uint32_t line,
+                                                          std::uint32_t character) {
   return position_to_offset(text, line_at(text, line), character);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -49,16 +50,25 @@ std::uint64_t utf16_of_char_index(std::string_view line, std::uint64_t char_inde
 // The UTF-16 length of valid UTF-8 text (line breaks count as any character).
 std::uint64_t utf16_size(std::string_view text);
 
+// Why a position names no place of the text where a change could go.
+enum class Unplaced {
+  // A line past the last of a text that does not end in "\n": one past its
+  // end. (Past the last line of a text that ends in "\n" is its end, where
+  // a change appends.)
+  past_the_end,
+  // The column falls between the halves of a surrogate pair.
+  splits_character,
+};
+
 // Byte offset of a position of the text. `character` counts UTF-16 code
 // units of the line and is clamped to the line's end; a line past the last
-// gives the text's length, plus one when the text does not end in "\n".
-// None when the column falls between the halves of a surrogate pair.
-std::optional<std::uint64_t> position_to_offset(std::string_view text, std::uint32_t line,
-                                                std::uint32_t character);
+// gives the text's length when the text is empty or ends in "\n".
+std::expected<std::uint64_t, Unplaced> position_to_offset(std::string_view text, std::uint32_t line,
+                                                          std::uint32_t character);
 
 // The same on a line of the text already found (none: past the last line).
-std::optional<std::uint64_t> position_to_offset(std::string_view text, const std::optional<Line>& line,
-                                                std::uint32_t character);
+std::expected<std::uint64_t, Unplaced> position_to_offset(std::string_view text, const std::optional<Line>& line,
+                                                          std::uint32_t character);
 
 // ---- Many positions of one line.
 

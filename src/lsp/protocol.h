@@ -285,11 +285,6 @@ struct Location {
   Range range;
 };
 
-struct TextEdit {
-  Range range;
-  std::string_view new_text;
-};
-
 // A hover whose contents are markdown; it has no range.
 struct Hover {
   std::string_view markdown;

@@ -1,6 +1,7 @@
 #include "lsp/writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qosa::lsp {
 
@@ -9,20 +10,6 @@ namespace {
 using support::append_decimal;
 using support::append_json_string;
 using support::write_bytes;
-
-// {"character":C,"line":L} with the same numbers in both ends when `start`
-// and `end` are one point.
-void append_point_range(std::string& out, std::uint64_t line, std::uint64_t character) {
-  for (std::string_view member : {R"({"end":)", R"(,"start":)"}) {
-    out += member;
-    out += R"({"character":)";
-    append_decimal(out, character);
-    out += R"(,"line":)";
-    append_decimal(out, line);
-    out += '}';
-  }
-  out += '}';
-}
 
 // Appends what `write` puts into at most `room` bytes: room is checked once
 // per record, and its pieces are written without a check each.
@@ -60,12 +47,26 @@ void write_json(std::string& out, const Location& location) {
   out += '}';
 }
 
-void write_json(std::string& out, const TextEdit& edit) {
+void append_text_edit_head(std::string& out, std::string_view new_text) {
   out += R"({"newText":)";
-  append_json_string(out, edit.new_text);
+  append_json_string(out, new_text);
   out += R"(,"range":)";
-  write_json(out, edit.range);
-  out += '}';
+}
+
+void append_line_template(std::string& out, std::string_view bytes, std::size_t holes, std::uint32_t line) {
+  char digits[support::max_decimal_digits];
+  const auto number = static_cast<std::size_t>(support::write_small_decimal(digits, line) - digits);
+  append_written(out, bytes.size() + holes * number, [&](char* p) {
+    const char* from = bytes.data();
+    const char* const end = from + bytes.size();
+    for (std::size_t left = holes; left > 0; --left) {
+      const auto* hole = static_cast<const char*>(std::memchr(from, line_hole, static_cast<std::size_t>(end - from)));
+      p = write_bytes(p, std::string_view(from, static_cast<std::size_t>(hole - from)));
+      p = write_bytes(p, std::string_view(digits, number));
+      from = hole + 1;
+    }
+    return write_bytes(p, std::string_view(from, static_cast<std::size_t>(end - from)));
+  });
 }
 
 void write_json(std::string& out, const Hover& hover) {
@@ -142,32 +143,56 @@ void write_json(std::string& out, const InlayHint& hint) {
   out += '}';
 }
 
+namespace {
+
+// {"arguments":[..],"command":"..","title":".."}: `arguments` writes what
+// stands between the brackets.
+template <class Arguments>
+char* write_command(char* p, std::string_view command, std::string_view title, Arguments&& arguments) {
+  p = write_bytes(p, R"({"arguments":[)");
+  p = arguments(p);
+  p = write_bytes(p, R"(],"command":")");
+  p = support::write_json_escaped(p, command);
+  p = write_bytes(p, R"(","title":")");
+  p = support::write_json_escaped(p, title);
+  return write_bytes(p, R"("})");
+}
+
+// Room write_command takes besides its arguments.
+std::size_t command_room(std::string_view command, std::string_view title) {
+  return 48 + support::max_json_escaped_size(command) + support::max_json_escaped_size(title);
+}
+
+}  // namespace
+
 void write_json(std::string& out, const CodeAction& action) {
   out += '{';
   if (action.command) {
     const CodeActionCommand& c = *action.command;
-    out += R"("command":{"arguments":[)";
-    append_json_string(out, c.uri);
+    std::string arguments;
+    append_json_string(arguments, c.uri);
+    arguments += ',';
+    support::append_json(arguments, c.range->value);
+    out += R"("command":)";
+    append_written(out, command_room(c.command, c.title) + arguments.size(), [&](char* p) {
+      return write_command(p, c.command, c.title, [&](char* q) { return write_bytes(q, arguments); });
+    });
     out += ',';
-    support::append_json(out, c.range->value);
-    out += R"(],"command":)";
-    append_json_string(out, c.command);
-    out += R"(,"title":)";
-    append_json_string(out, c.title);
-    out += "},";
   }
   if (action.edit) {
     const CodeActionEdit& e = *action.edit;
     out += R"("edit":{"changes":{)";
     append_json_string(out, e.uri);
-    out += R"(:[{"newText":)";
-    append_json_string(out, e.new_text);
-    out += R"(,"range":)";
+    out += ":[";
+    append_text_edit_head(out, e.new_text);
     if (const auto* received = std::get_if<const RawJson*>(&e.range)) {
       support::append_json(out, (*received)->value);
     } else {
       const ClientPoint& point = std::get<ClientPoint>(e.range);
-      append_point_range(out, point.line, point.character);
+      append_written(out, max_range_size, [&](char* p) {
+        return detail::write_range_members<std::uint64_t, detail::Decimal, detail::Decimal>(
+            p, point.line, point.character, point.line, point.character);
+      });
     }
     out += "}]}},";
   }
@@ -202,29 +227,60 @@ void write_json(std::string& out, const PublishDiagnosticsParams& params) {
 
 SemanticTokenEncoder::SemanticTokenEncoder(std::string& out) : out_(out) { out_ += R"({"data":[)"; }
 
+namespace {
+
+constexpr std::size_t most_per_token = 5 * 11;  // five numbers of up to 10 digits, with commas
+
+// ",start,length,type,modifiers": a token's numbers after its deltaLine, its
+// start relative to `prev_start` (0 for the first token of a line).
+[[gnu::always_inline]] inline char* write_token_rest(char* p, const SemanticToken& t, std::uint32_t prev_start) {
+  *p++ = ',';
+  p = support::write_small_decimal(p, t.start - prev_start);
+  *p++ = ',';
+  p = support::write_small_decimal(p, t.length);
+  *p++ = ',';
+  p = support::write_small_decimal(p, t.token_type);
+  *p++ = ',';
+  return support::write_small_decimal(p, t.token_modifiers);
+}
+
+}  // namespace
+
 void SemanticTokenEncoder::append(std::span<const SemanticToken> ordered) {
-  constexpr std::size_t most_per_token = 5 * 11;  // five numbers of up to 10 digits, with commas
-  const std::size_t old = out_.size();
-  out_.resize_and_overwrite(old + ordered.size() * most_per_token, [&](char* data, std::size_t) {
-    char* p = data + old;
+  append_written(out_, ordered.size() * most_per_token, [&](char* p) {
     for (const SemanticToken& t : ordered) {
       if (!first_) *p++ = ',';
       first_ = false;
       const bool same_line = t.line == prev_line_;
       p = support::write_small_decimal(p, t.line - prev_line_);
-      *p++ = ',';
-      p = support::write_small_decimal(p, same_line ? t.start - prev_start_ : t.start);
-      *p++ = ',';
-      p = support::write_small_decimal(p, t.length);
-      *p++ = ',';
-      p = support::write_small_decimal(p, t.token_type);
-      *p++ = ',';
-      p = support::write_small_decimal(p, t.token_modifiers);
+      p = write_token_rest(p, t, same_line ? prev_start_ : 0);
       prev_line_ = t.line;
       prev_start_ = t.start;
     }
-    return static_cast<std::size_t>(p - data);
+    return p;
   });
+}
+
+void SemanticTokenEncoder::encode_line(std::string& out, std::span<const SemanticToken> ordered) {
+  append_written(out, ordered.size() * most_per_token, [&](char* p) {
+    std::uint32_t prev_start = 0;
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+      if (i > 0) p = write_bytes(p, ",0");
+      p = write_token_rest(p, ordered[i], prev_start);
+      prev_start = ordered[i].start;
+    }
+    return p;
+  });
+}
+
+void SemanticTokenEncoder::append_line(std::uint32_t line, std::string_view encoded) {
+  append_written(out_, 1 + support::max_decimal_digits + encoded.size(), [&](char* p) {
+    if (!first_) *p++ = ',';
+    first_ = false;
+    p = support::write_small_decimal(p, line - prev_line_);
+    return write_bytes(p, encoded);
+  });
+  prev_line_ = line;
 }
 
 void SemanticTokenEncoder::finish() { out_ += "]}"; }
@@ -245,6 +301,13 @@ DocumentSymbolWriter::DocumentSymbolWriter(std::string& out) : out_(out) { out_ 
 
 namespace {
 
+template <class WriteLine>
+char* write_symbol_range(char* p, const Range& r) {
+  return detail::write_range_members<std::uint32_t, WriteLine>(p, r.start.line, r.start.character, r.end.line,
+                                                              r.end.character);
+}
+
+template <class WriteLine>
 void append_symbol(std::string& out, const SymbolRecord& symbol, bool comma) {
   // Member names, the kind and eight numbers, besides the escaped texts.
   constexpr std::size_t most_fixed_bytes = 128 + 8 * support::max_decimal_digits;
@@ -265,9 +328,9 @@ void append_symbol(std::string& out, const SymbolRecord& symbol, bool comma) {
     p = write_bytes(p, R"(,"name":")");
     p = support::write_json_escaped(p, symbol.name);
     p = write_bytes(p, R"(","range":)");
-    p = write_range(p, symbol.range);
+    p = write_symbol_range<WriteLine>(p, symbol.range);
     p = write_bytes(p, R"(,"selectionRange":)");
-    p = write_range(p, symbol.selection_range);
+    p = write_symbol_range<WriteLine>(p, symbol.selection_range);
     *p++ = '}';
     return p;
   });
@@ -275,20 +338,31 @@ void append_symbol(std::string& out, const SymbolRecord& symbol, bool comma) {
 
 }  // namespace
 
-void document_symbol_json(std::string& out, const SymbolRecord& symbol) { append_symbol(out, symbol, false); }
+void document_symbol_json(std::string& out, const SymbolRecord& symbol) {
+  append_symbol<detail::SmallDecimal>(out, symbol, false);
+}
+
+void document_symbol_template(std::string& out, const SymbolRecord& symbol) {
+  append_symbol<detail::LineHole>(out, symbol, false);
+}
 
 void DocumentSymbolWriter::add(const SymbolRecord& symbol) {
-  append_symbol(out_, symbol, !first_);
+  append_symbol<detail::SmallDecimal>(out_, symbol, !first_);
   first_ = false;
+}
+
+void DocumentSymbolWriter::add_line(std::string_view symbols, std::size_t holes, std::uint32_t line) {
+  if (!first_) out_ += ',';
+  first_ = false;
+  append_line_template(out_, symbols, holes, line);
 }
 
 void DocumentSymbolWriter::finish() { out_ += ']'; }
 
 // ---------------------------------------------------------------------------
 
-CodeLensWriter::CodeLensWriter(std::string& out) : out_(out) { out_ += '['; }
-
-void CodeLensWriter::add(const CodeLens& lens) {
+template <class WriteLine>
+void CodeLensJson::append(std::string& out, const CodeLens& lens, bool comma) {
   const LensCommand& command = lens.command;
   if (command.uri_argument && (command.uri_argument->data() != last_uri_.data() || command.uri_argument->size() != last_uri_.size())) {
     last_uri_ = *command.uri_argument;
@@ -297,28 +371,48 @@ void CodeLensWriter::add(const CodeLens& lens) {
     escaped_uri_ += ',';
   }
   // Member names and four numbers, besides the texts.
-  constexpr std::size_t most_fixed_bytes = 96 + 4 * support::max_decimal_digits;
-  const std::size_t room = most_fixed_bytes + (command.uri_argument ? escaped_uri_.size() : 0) +
-                           support::max_json_escaped_size(command.name_argument) +
-                           support::max_json_escaped_size(command.command) +
-                           support::max_json_escaped_size(command.title);
-  const bool comma = !first_;
-  first_ = false;
-  append_written(out_, room, [&](char* p) {
+  constexpr std::size_t most_fixed_bytes = 48 + 4 * support::max_decimal_digits;
+  const std::size_t room = most_fixed_bytes + command_room(command.command, command.title) +
+                           (command.uri_argument ? escaped_uri_.size() : 0) +
+                           support::max_json_escaped_size(command.name_argument);
+  append_written(out, room, [&](char* p) {
     if (comma) *p++ = ',';
-    p = write_bytes(p, R"({"command":{"arguments":[)");
-    if (command.uri_argument) p = write_bytes(p, escaped_uri_);
-    *p++ = '"';
-    p = support::write_json_escaped(p, command.name_argument);
-    p = write_bytes(p, R"("],"command":")");
-    p = support::write_json_escaped(p, command.command);
-    p = write_bytes(p, R"(","title":")");
-    p = support::write_json_escaped(p, command.title);
-    p = write_bytes(p, R"("},"range":)");
-    p = write_range(p, lens.range);
+    p = write_bytes(p, R"({"command":)");
+    p = write_command(p, command.command, command.title, [&](char* q) {
+      if (command.uri_argument) q = write_bytes(q, escaped_uri_);
+      *q++ = '"';
+      q = support::write_json_escaped(q, command.name_argument);
+      *q++ = '"';
+      return q;
+    });
+    p = write_bytes(p, R"(,"range":)");
+    const Range& r = lens.range;
+    p = detail::write_range_members<std::uint32_t, WriteLine>(p, r.start.line, r.start.character, r.end.line,
+                                                              r.end.character);
     *p++ = '}';
     return p;
   });
+}
+
+void CodeLensJson::write(std::string& out, const CodeLens& lens, bool comma) {
+  append<detail::SmallDecimal>(out, lens, comma);
+}
+
+void CodeLensJson::write_template(std::string& out, const CodeLens& lens, bool comma) {
+  append<detail::LineHole>(out, lens, comma);
+}
+
+CodeLensWriter::CodeLensWriter(std::string& out) : out_(out) { out_ += '['; }
+
+void CodeLensWriter::add(const CodeLens& lens) {
+  json_.write(out_, lens, !first_);
+  first_ = false;
+}
+
+void CodeLensWriter::add_line(std::string_view lenses, std::size_t holes, std::uint32_t line) {
+  if (!first_) out_ += ',';
+  first_ = false;
+  append_line_template(out_, lenses, holes, line);
 }
 
 void CodeLensWriter::finish() { out_ += ']'; }

@@ -28,7 +28,6 @@ namespace qosa::lsp {
 void write_json(std::string& out, const Position& position);
 void write_json(std::string& out, const Range& range);
 void write_json(std::string& out, const Location& location);
-void write_json(std::string& out, const TextEdit& edit);
 void write_json(std::string& out, const Hover& hover);
 void write_json(std::string& out, const PrepareRenameResult& result);
 void write_json(std::string& out, const CompletionItem& item);
@@ -65,39 +64,87 @@ void write_json(std::string& out, const std::optional<T>& record) {
 // Room a range takes at most.
 inline constexpr std::size_t max_range_size = 62 + 4 * support::max_decimal_digits;
 
-// {"character":..,"line":..}
-[[gnu::always_inline]] inline char* write_position(char* p, const Position& at) {
+// Kept answers write a line's records once, with each line number left as
+// this byte, and fill in the line's current number each time they are asked
+// (append_line_template). JSON text holds no raw control character, so the
+// hole cannot be mistaken for text.
+inline constexpr char line_hole = '\x01';
+
+namespace detail {
+
+// How the numbers of positions are written: lines and columns of the
+// features' own records, the 64-bit numbers a client sent, and a line left
+// as a hole.
+struct SmallDecimal {
+  [[gnu::always_inline]] char* operator()(char* p, std::uint32_t v) const { return support::write_small_decimal(p, v); }
+};
+struct Decimal {
+  char* operator()(char* p, std::uint64_t v) const { return support::write_decimal(p, v); }
+};
+struct LineHole {
+  char* operator()(char* p, std::uint32_t) const {
+    *p++ = line_hole;
+    return p;
+  }
+};
+
+// {"character":..,"line":..}: the members of a position, for every kind of number.
+template <class Number, class WriteLine = SmallDecimal, class WriteCharacter = SmallDecimal>
+[[gnu::always_inline]] inline char* write_position_members(char* p, Number line, Number character) {
   p = support::write_bytes(p, R"({"character":)");
-  p = support::write_small_decimal(p, at.character);
+  p = WriteCharacter{}(p, character);
   p = support::write_bytes(p, R"(,"line":)");
-  p = support::write_small_decimal(p, at.line);
+  p = WriteLine{}(p, line);
   *p++ = '}';
   return p;
 }
 
-// {"end":{"character":..,"line":..},"start":{"character":..,"line":..}}
-[[gnu::always_inline]] inline char* write_range(char* p, const Range& range) {
-  p = support::write_bytes(p, R"({"end":{"character":)");
-  p = support::write_small_decimal(p, range.end.character);
-  p = support::write_bytes(p, R"(,"line":)");
-  p = support::write_small_decimal(p, range.end.line);
-  p = support::write_bytes(p, R"(},"start":{"character":)");
-  p = support::write_small_decimal(p, range.start.character);
-  p = support::write_bytes(p, R"(,"line":)");
-  p = support::write_small_decimal(p, range.start.line);
-  return support::write_bytes(p, "}}");
+// {"end":{..},"start":{..}}
+template <class Number, class WriteLine = SmallDecimal, class WriteCharacter = SmallDecimal>
+[[gnu::always_inline]] inline char* write_range_members(char* p, Number start_line, Number start_character,
+                                                        Number end_line, Number end_character) {
+  p = support::write_bytes(p, R"({"end":)");
+  p = write_position_members<Number, WriteLine, WriteCharacter>(p, end_line, end_character);
+  p = support::write_bytes(p, R"(,"start":)");
+  p = write_position_members<Number, WriteLine, WriteCharacter>(p, start_line, start_character);
+  *p++ = '}';
+  return p;
 }
+
+}  // namespace detail
+
+[[gnu::always_inline]] inline char* write_position(char* p, const Position& at) {
+  return detail::write_position_members(p, at.line, at.character);
+}
+
+[[gnu::always_inline]] inline char* write_range(char* p, const Range& range) {
+  return detail::write_range_members(p, range.start.line, range.start.character, range.end.line, range.end.character);
+}
+
+// The start of a TextEdit, {"newText":..,"range":; the range and "}" follow.
+void append_text_edit_head(std::string& out, std::string_view new_text);
+
+// Copies a line's records written with line holes, each of its `holes` holes
+// filled with `line`.
+void append_line_template(std::string& out, std::string_view bytes, std::size_t holes, std::uint32_t line);
 
 // ---------------------------------------------------------------------------
 // Sinks
 
 // {"data":[...]}: ordered tokens, five integers each, relative to the token
-// before; given a line at a time or all at once.
+// before; given a line at a time or all at once, or as lines encoded before.
 class SemanticTokenEncoder {
  public:
   explicit SemanticTokenEncoder(std::string& out);
   void append(std::span<const SemanticToken> ordered);
+  // Appends the tokens of one line, as encode_line wrote them.
+  void append_line(std::uint32_t line, std::string_view encoded);
   void finish();  // closes the array and the object
+
+  // The ordered tokens of one line, all their numbers but the first: its
+  // deltaLine, which depends on the line coloured before it. The others
+  // depend on nothing outside the line.
+  static void encode_line(std::string& out, std::span<const SemanticToken> ordered);
 
  private:
   std::string& out_;
@@ -115,12 +162,17 @@ std::string encode_semantic_tokens(std::span<const SemanticToken> ordered);
 // A symbol's object; "detail" is null when absent.
 void document_symbol_json(std::string& out, const SymbolRecord& symbol);
 inline void write_json(std::string& out, const SymbolRecord& symbol) { document_symbol_json(out, symbol); }
+// The same with the four line numbers left as holes.
+inline constexpr std::size_t symbol_line_holes = 4;
+void document_symbol_template(std::string& out, const SymbolRecord& symbol);
 
 // [SymbolRecord, ...]
 class DocumentSymbolWriter {
  public:
   explicit DocumentSymbolWriter(std::string& out);
   void add(const SymbolRecord& symbol);
+  // Symbols of one line, written by document_symbol_template and joined by ",".
+  void add_line(std::string_view symbols, std::size_t holes, std::uint32_t line);
   void finish();
 
  private:
@@ -128,19 +180,36 @@ class DocumentSymbolWriter {
   bool first_ = true;
 };
 
+// Code lenses as JSON objects. The uri argument is mostly the same from lens
+// to lens: it is escaped once.
+class CodeLensJson {
+ public:
+  void write(std::string& out, const CodeLens& lens, bool comma);
+  // The same with the two line numbers left as holes.
+  static constexpr std::size_t line_holes = 2;
+  void write_template(std::string& out, const CodeLens& lens, bool comma);
+
+ private:
+  template <class WriteLine>
+  void append(std::string& out, const CodeLens& lens, bool comma);
+
+  std::string_view last_uri_;
+  std::string escaped_uri_;
+};
+
 // [CodeLens, ...]
 class CodeLensWriter {
  public:
   explicit CodeLensWriter(std::string& out);
   void add(const CodeLens& lens);
+  // Lenses of one line, written by CodeLensJson::write_template and joined by ",".
+  void add_line(std::string_view lenses, std::size_t holes, std::uint32_t line);
   void finish();
 
  private:
   std::string& out_;
   bool first_ = true;
-  // The uri argument is mostly the same from lens to lens: escaped once.
-  std::string_view last_uri_;
-  std::string escaped_uri_;
+  CodeLensJson json_;
 };
 
 // The sink of each kind of streamed record.
@@ -268,9 +337,8 @@ struct WorkspaceEdit {
 template <class Places>
 void write_json(std::string& out, const WorkspaceEdit<Places>& edit) {
   const Places& places = edit.places;
-  std::string head = R"({"newText":)";
-  support::append_json_string(head, edit.new_text);
-  head += R"(,"range":)";
+  std::string head;
+  append_text_edit_head(head, edit.new_text);
   out.reserve(out.size() + detail::places_size(places, head.size() + 4, 8));
   out += R"({"changes":{)";
   bool first_document = true;

@@ -77,8 +77,8 @@ Answer answer(const InitializeResult& result) { return JsonResult(to_json(result
 
 // A request row: the params converted into `Params` (else `invalid`); then,
 // as the feature asks, nothing more, the open documents, or the text of the
-// document they name (else `not_open`) alone or with every open document and
-// what is kept beside it.
+// document they name (else `not_open`) alone, with what is kept beside it,
+// or with every open document and what is kept beside each.
 template <class Params, auto feature, Fallback invalid, Fallback not_open = null_answer>
 Answer request(Request& r) {
   Params params;
@@ -94,6 +94,8 @@ Answer request(Request& r) {
     if (!text) return not_open();
     if constexpr (std::invocable<Feature, const Params&, std::string_view>) {
       return answer(feature(params, *text));
+    } else if constexpr (std::invocable<Feature, const Params&, std::string_view, DocumentState&>) {
+      return answer(feature(params, *text, r.server.states.of(document_key(params))));
     } else {
       Workspace workspace{snapshot, r.server.states};
       return answer(feature(params, *text, workspace));
@@ -158,11 +160,13 @@ Handled did_change(Notification& n) {
   const Uri& uri = p.text_document.uri;
   NotificationContext& c = n.context;
   c.log.line("Döküman değişti: " + uri.str());
-  const Document* document =
-      apply_changes_in_place(c.server.documents, uri.str(), p.content_changes, p.text_document.version);
-  // A whole-text change now holds the text it replaced: keep its memory.
+  DocumentState* kept = c.server.states.find(uri.str());
+  const Document* document = apply_changes_in_place(c.server.documents, uri.str(), p.content_changes,
+                                                    p.text_document.version, kept ? kept->listener() : nullptr);
+  // A whole-text change now holds the text it replaced, and a ranged one the
+  // text it inserted: keep the largest memory for the next body.
   for (auto& change : p.content_changes) {
-    if (!change.range && change.text.capacity() > c.spare_text.capacity()) c.spare_text = std::move(change.text);
+    if (change.text.capacity() > c.spare_text.capacity()) c.spare_text = std::move(change.text);
   }
   if (!document) return After::go_on;
   DocumentState& state = c.server.states.changed(uri.str());

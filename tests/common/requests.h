@@ -21,9 +21,10 @@ inline std::string ask(Server& server, std::string_view method, std::optional<st
   return a->text();
 }
 
-// Opens a document as didOpen stores it.
+// Opens a document as didOpen stores it, with nothing kept beside it.
 inline void open(Server& server, std::string_view uri, std::string text, std::int32_t version = 1) {
-  open_document(server.documents, *Uri::parse(uri), std::move(text), version);
+  const Document& document = open_document(server.documents, *Uri::parse(uri), std::move(text), version);
+  server.states.opened(document.uri.str());
 }
 
 }  // namespace qosa::lsp::testing

@@ -69,7 +69,7 @@ struct CollectingSink {
 
 CollectingSink records_of(std::vector<Lens> lenses, std::string_view uri = "file:///a.qosa") {
   CollectingSink sink;
-  CodeLenses{std::move(lenses), uri}.stream(sink);
+  for_each_code_lens(lenses, uri, [&](const CodeLens& lens) { sink.add(lens); });
   return sink;
 }
 

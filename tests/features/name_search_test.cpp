@@ -73,7 +73,9 @@ TEST(CountNames, SkipsTheFirstListedLineThatContainsTheName) {
       {"x", {}, {}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(count_names(c.text, c.names, c.skip_lines), c.counts) << c.text;
+    std::vector<std::uint32_t> counts;
+    for (const NameCount& n : count_names(c.text, c.names, c.skip_lines)) counts.push_back(n.count());
+    EXPECT_EQ(counts, c.counts) << c.text;
   }
 }
 

@@ -21,16 +21,11 @@ using Tokens = std::vector<SemanticToken>;
 constexpr std::uint32_t kStruct = 5, kVariable = 8, kFunction = 12, kKeyword = 15, kComment = 17,
                         kString = 18, kNumber = 19, kOperator = 21, kAnnotation = 22;
 
-// The tokens the writer would be handed, collected.
-struct CollectingSink {
-  Tokens tokens;
-  void append(std::span<const SemanticToken> line) { tokens.insert(tokens.end(), line.begin(), line.end()); }
-};
-
+// The ordered tokens of every line, collected.
 Tokens semantic_tokens(std::string_view text) {
-  CollectingSink sink;
-  handle_semantic_tokens({}, text).stream(sink);
-  return sink.tokens;
+  Tokens tokens;
+  for_each_line_tokens(text, [&](std::span<const SemanticToken> line) { tokens.insert(tokens.end(), line.begin(), line.end()); });
+  return tokens;
 }
 
 std::string data_of(std::string_view text) { return encode_semantic_tokens(semantic_tokens(text)); }

@@ -81,7 +81,7 @@ TEST(PositionToOffset, Table) {
   struct Case {
     std::string_view text;
     std::uint32_t line, character;
-    std::optional<std::uint64_t> offset;
+    std::expected<std::uint64_t, Unplaced> offset;
   };
   const Case cases[] = {
       {"ab\ncd", 1, 1, 4},
@@ -90,7 +90,7 @@ TEST(PositionToOffset, Table) {
       {"ab\r\ncd", 0, 5, 2},    // the end of a line stops before its break
       {"a\rb\ncd", 1, 0, 4},    // a lone "\r" belongs to the line
       {"abc\n", 1, 0, 4},       // past the last line: the length
-      {"abc", 1, 0, 4},         // ... plus one without a final break
+      {"abc", 1, 0, std::unexpected(Unplaced::past_the_end)},  // ... unless it has no final break
       {"", 0, 0, 0},
       {"", 3, 3, 0},
       // Columns count UTF-16 units: "ç" is one unit and two bytes, so
@@ -100,7 +100,7 @@ TEST(PositionToOffset, Table) {
       {"İı", 0, 2, 4},
       // "😀" is two units and four bytes; column 1 falls inside it.
       {"😀x", 0, 2, 4},
-      {"😀x", 0, 1, std::nullopt},
+      {"😀x", 0, 1, std::unexpected(Unplaced::splits_character)},
       {"😀x", 0, 3, 5},
       {"x😀", 0, 9, 5},
   };

@@ -52,7 +52,11 @@ TEST(Writer, LocationAndTextEdit) {
   for (const std::string& t : texts) {
     for (const Range& r : ranges()) {
       EXPECT_EQ(written(Location{t, r}), general(json::object{{"uri", t}, {"range", value_of(r)}}));
-      EXPECT_EQ(written(TextEdit{r, t}), general(json::object{{"range", value_of(r)}, {"newText", t}}));
+      std::string edit;
+      append_text_edit_head(edit, t);
+      write_json(edit, r);
+      edit += '}';
+      EXPECT_EQ(edit, general(json::object{{"range", value_of(r)}, {"newText", t}}));
     }
   }
 }

@@ -1,0 +1,97 @@
+// What the answers kept line by line share: which lines a change replaced,
+// and a table of bytes per line that is spliced as lines are replaced.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lsp/lines.h"
+
+namespace qosa::lsp {
+
+// Lines [first, first + removed) of the text before a change give way to
+// the `added` lines of `added_text`. Both texts are whole lines with their
+// breaks; only a stretch at the end of its text may end without one.
+struct LineSplice {
+  std::size_t first = 0;
+  std::size_t removed = 0;
+  std::size_t added = 0;
+  std::string_view removed_text;
+  std::string_view added_text;
+};
+
+// The splice of a change that replaces bytes [start, end) of `text` by
+// `inserted`, with `lines` the index of `text`: the lines the change touches,
+// from the start of the first to the break of the last. `added_text` is made
+// in `room`.
+LineSplice line_splice(std::string_view text, const LineIndex& lines, std::size_t start, std::size_t end,
+                       std::string_view inserted, std::string& room);
+
+// The lines of a stretch of whole lines, by the line rule.
+std::size_t count_lines(std::string_view whole_lines);
+
+// Bytes kept for each line of a document, with a small record beside them,
+// in one arena: a splice writes only the new lines' bytes and moves the
+// later lines' slots. Dead bytes are dropped once they outweigh the live ones.
+template <class Extra>
+class LineTable {
+ public:
+  std::size_t size() const { return slots_.size(); }
+  std::string_view bytes(std::size_t line) const {
+    const Slot& s = slots_[line];
+    return std::string_view(arena_).substr(s.offset, s.size);
+  }
+  const Extra& extra(std::size_t line) const { return slots_[line].extra; }
+  Extra& extra(std::size_t line) { return slots_[line].extra; }
+
+  // Where a new line's bytes are written, at its end; `add` then takes
+  // what was written since `from` as the next new line.
+  std::string& arena() { return arena_; }
+  std::size_t arena_size() const { return arena_.size(); }
+  void add(std::size_t from, const Extra& extra) {
+    added_.push_back({from, static_cast<std::uint32_t>(arena_.size() - from), extra});
+  }
+
+  // Lines [first, first + removed) give way to the lines added since the
+  // last splice.
+  void splice(std::size_t first, std::size_t removed) {
+    for (std::size_t i = first; i < first + removed; ++i) dead_ += slots_[i].size;
+    const auto at = slots_.begin() + static_cast<std::ptrdiff_t>(first);
+    if (added_.size() == removed) {
+      std::copy(added_.begin(), added_.end(), at);
+    } else {
+      slots_.insert(slots_.erase(at, at + static_cast<std::ptrdiff_t>(removed)), added_.begin(), added_.end());
+    }
+    added_.clear();
+    if (dead_ > arena_.size() / 2 + 4096) compact();
+  }
+
+ private:
+  struct Slot {
+    std::size_t offset;
+    std::uint32_t size;
+    Extra extra;
+  };
+
+  void compact() {
+    std::string live;
+    live.reserve(arena_.size() - dead_);
+    for (Slot& s : slots_) {
+      const std::size_t offset = live.size();
+      live.append(arena_, s.offset, s.size);
+      s.offset = offset;
+    }
+    arena_.swap(live);
+    dead_ = 0;
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Slot> added_;
+  std::string arena_;
+  std::size_t dead_ = 0;
+};
+
+}  // namespace qosa::lsp
