@@ -58,11 +58,19 @@ class LineTable {
   // Lines [first, first + removed) give way to the lines added since the
   // last splice.
   void splice(std::size_t first, std::size_t removed) {
+    if (slots_.empty()) {
+      // The first lines: taken whole, with no room kept for more.
+      slots_.swap(added_);
+      added_ = {};
+      return;
+    }
     for (std::size_t i = first; i < first + removed; ++i) dead_ += slots_[i].size;
-    const auto at = slots_.begin() + static_cast<std::ptrdiff_t>(first);
     if (added_.size() == removed) {
-      std::copy(added_.begin(), added_.end(), at);
+      std::copy(added_.begin(), added_.end(), slots_.begin() + static_cast<std::ptrdiff_t>(first));
     } else {
+      const std::size_t size = slots_.size() - removed + added_.size();
+      if (size > slots_.capacity()) slots_.reserve(size + size / 8);
+      const auto at = slots_.begin() + static_cast<std::ptrdiff_t>(first);
       slots_.insert(slots_.erase(at, at + static_cast<std::ptrdiff_t>(removed)), added_.begin(), added_.end());
     }
     added_.clear();

@@ -27,6 +27,11 @@ void JsonResult::append_to(std::string& out) const {
   }
 }
 
+const std::string* JsonResult::written_text() const {
+  const auto* written = std::get_if<Written>(&result_);
+  return written ? &written->text : nullptr;
+}
+
 std::string JsonResult::text() const {
   std::string out;
   append_to(out);

@@ -61,6 +61,8 @@ class JsonResult {
   // Appends the compact text of the result.
   void append_to(std::string& out) const;
   std::string text() const;
+  // The text when it was written, to send as it is; none for a value.
+  const std::string* written_text() const;
 
  private:
   struct Written {

@@ -128,15 +128,18 @@ std::expected<RpcNotification, std::string> notification_from_json(json::value&&
   return notification;
 }
 
-std::string to_json_text(const RpcResponse& response) {
+std::string response_head(const RpcResponse& response) {
   std::string out = "{\"jsonrpc\":";
   support::append_json_string(out, response.jsonrpc);
   out += ",\"id\":";
   support::append_json(out, response.id);
-  if (response.result) {
-    out += ",\"result\":";
-    response.result->append_to(out);
-  }
+  if (response.result) out += ",\"result\":";
+  return out;
+}
+
+std::string to_json_text(const RpcResponse& response) {
+  std::string out = response_head(response);
+  if (response.result) response.result->append_to(out);
   if (response.error) {
     out += ",\"error\":{\"code\":";
     support::append_decimal(out, std::int64_t{response.error->code});
@@ -148,7 +151,7 @@ std::string to_json_text(const RpcResponse& response) {
     }
     out.push_back('}');
   }
-  out.push_back('}');
+  out += response_tail;
   return out;
 }
 

@@ -47,6 +47,11 @@ std::expected<RpcNotification, std::string> notification_from_json(boost::json::
 
 // Compact JSON with the members in declared order.
 std::string to_json_text(const RpcResponse& response);
+
+// The same around a result written as text: what comes before the result
+// and after it, so that a large result is sent without a copy.
+std::string response_head(const RpcResponse& response);
+inline constexpr std::string_view response_tail = "}";
 std::string to_json_text(const RpcNotification& notification);
 // The same for an outgoing notification whose params are JSON text.
 std::string notification_text(std::string_view method, std::string_view params_json);

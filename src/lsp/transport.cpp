@@ -133,11 +133,19 @@ std::expected<std::optional<Message>, IoError> read_message(InputBuffer& in, std
 }
 
 std::expected<void, IoError> write_message(OutputBuffer& out, std::string_view body) {
+  return write_message(out, {body});
+}
+
+std::expected<void, IoError> write_message(OutputBuffer& out, std::initializer_list<std::string_view> body) {
+  std::size_t size = 0;
+  for (const std::string_view piece : body) size += piece.size();
   std::string header = "Content-Length: ";
-  header += std::to_string(body.size());
+  header += std::to_string(size);
   header += "\r\n\r\n";
   auto r = out.write(header);
-  if (r) r = out.write(body);
+  for (const std::string_view piece : body) {
+    if (r) r = out.write(piece);
+  }
   auto f = out.flush();
   if (!r) return r;
   return f;

@@ -2,6 +2,8 @@
 // JSON-RPC messages.
 #pragma once
 
+#include <initializer_list>
+
 #include <expected>
 #include <optional>
 #include <string>
@@ -23,5 +25,7 @@ std::expected<std::optional<Message>, IoError> read_message(InputBuffer& in, std
 
 // Frames `body`, writes it and flushes.
 std::expected<void, IoError> write_message(OutputBuffer& out, std::string_view body);
+// The same for a body given in pieces, written one after the other.
+std::expected<void, IoError> write_message(OutputBuffer& out, std::initializer_list<std::string_view> body);
 
 }  // namespace qosa::lsp
