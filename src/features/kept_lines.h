@@ -45,6 +45,23 @@ class LineTable {
     return std::string_view(arena_).substr(s.offset, s.size);
   }
   const Extra& extra(std::size_t line) const { return slots_[line].extra; }
+
+  // Calls fn(bytes) for the bytes of every line, in line order, joined into
+  // as few stretches as their places in the arena allow.
+  template <class Fn>
+  void for_each_stretch(Fn&& fn) const {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    for (const Slot& s : slots_) {
+      if (s.size == 0) continue;
+      if (s.offset != end) {
+        if (end > begin) fn(std::string_view(arena_).substr(begin, end - begin));
+        begin = s.offset;
+      }
+      end = s.offset + s.size;
+    }
+    if (end > begin) fn(std::string_view(arena_).substr(begin, end - begin));
+  }
   Extra& extra(std::size_t line) { return slots_[line].extra; }
 
   // Where a new line's bytes are written, at its end; `add` then takes

@@ -448,28 +448,56 @@ void for_each_line_tokens(std::string_view text, support::FunctionRef<void(std::
 
 struct TokenLines::Encoder {
   LineTokens tokens;
+  std::string relinked;
 };
 
 TokenLines::TokenLines(std::string_view text) : encoder_(std::make_unique<Encoder>()) {
-  encode(text);
+  encode(text, 0, 0);
   table_.splice(0, 0);
 }
 
 TokenLines::~TokenLines() = default;
 
-void TokenLines::encode(std::string_view whole_lines) {
+std::size_t TokenLines::encode(std::string_view whole_lines, std::size_t index, std::size_t previous) {
   LineCursor lines(whole_lines);
   std::string& arena = table_.arena();
-  while (const auto line = lines.next()) {
+  for (; const auto line = lines.next(); ++index) {
     const std::size_t from = arena.size();
-    SemanticTokenEncoder::encode_line(arena, encoder_->tokens.of(line->content, 0));
-    table_.add(from, {});
+    const auto tokens = encoder_->tokens.of(line->content, static_cast<std::uint32_t>(index));
+    const auto delta_line = static_cast<std::uint32_t>(index - previous);
+    if (!tokens.empty()) {
+      SemanticTokenEncoder::encode_line(arena, delta_line, tokens);
+      previous = index;
+    }
+    table_.add(from, tokens.empty() ? 0 : delta_line);
   }
+  return previous;
 }
 
 void TokenLines::splice(const LineSplice& splice) {
-  encode(splice.added_text);
+  std::size_t previous = 0;
+  for (std::size_t line = splice.first; line > 0; --line) {
+    if (!table_.bytes(line - 1).empty()) {
+      previous = line - 1;
+      break;
+    }
+  }
+  previous = encode(splice.added_text, splice.first, previous);
   table_.splice(splice.first, splice.removed);
+  // The next coloured line counts its deltaLine from the last one before it.
+  for (std::size_t line = splice.first + splice.added; line < table_.size(); ++line) {
+    if (table_.bytes(line).empty()) continue;
+    const auto delta_line = static_cast<std::uint32_t>(line - previous);
+    if (table_.extra(line) != delta_line) {
+      std::string& relinked = encoder_->relinked;
+      relinked.assign(table_.bytes(line));
+      const std::size_t from = table_.arena().size();
+      SemanticTokenEncoder::encode_delta_line(table_.arena(), delta_line, relinked);
+      table_.add(from, delta_line);
+      table_.splice(line, 1);
+    }
+    break;
+  }
 }
 
 std::size_t TokenLines::expected_size() const { return table_.arena_size() + 8 * table_.size() + 16; }

@@ -39,9 +39,10 @@ std::optional<std::string> declared_variable_name(std::string_view line);
 // ties in the order the passes produce them.
 void for_each_line_tokens(std::string_view text, support::FunctionRef<void(std::span<const SemanticToken>)> fn);
 
-// The answer's numbers for each line of a document, kept across changes: a
-// change encodes again only the lines it touched, and the answer is the
-// kept lines with their deltaLine in front.
+// The answer's numbers for each line of a document, kept across changes, in
+// the order and form the answer holds them: a change encodes again only the
+// lines it touched, and the deltaLine of the next coloured line after them,
+// and the answer is the kept lines in as few stretches as they lie.
 class TokenLines {
  public:
   explicit TokenLines(std::string_view text);
@@ -51,20 +52,19 @@ class TokenLines {
 
   template <class Sink>
   void stream(Sink& sink) const {
-    for (std::size_t line = 0; line < table_.size(); ++line) {
-      const std::string_view encoded = table_.bytes(line);
-      if (!encoded.empty()) sink.append_line(static_cast<std::uint32_t>(line), encoded);
-    }
+    table_.for_each_stretch([&](std::string_view lines) { sink.append_encoded(lines); });
   }
   std::size_t expected_size() const;
 
  private:
   struct Encoder;
-  struct NoExtra {};
 
-  void encode(std::string_view whole_lines);
+  // Encodes the lines of `whole_lines`, the first being line `index`, after
+  // line `previous`, the last one coloured before them (0 when none);
+  // returns the last one coloured then.
+  std::size_t encode(std::string_view whole_lines, std::size_t index, std::size_t previous);
 
-  LineTable<NoExtra> table_;
+  LineTable<std::uint32_t> table_;  // beside each coloured line, its deltaLine
   std::unique_ptr<Encoder> encoder_;  // what encoding a line reuses
 };
 

@@ -261,8 +261,11 @@ void SemanticTokenEncoder::append(std::span<const SemanticToken> ordered) {
   });
 }
 
-void SemanticTokenEncoder::encode_line(std::string& out, std::span<const SemanticToken> ordered) {
-  append_written(out, ordered.size() * most_per_token, [&](char* p) {
+void SemanticTokenEncoder::encode_line(std::string& out, std::uint32_t delta_line,
+                                       std::span<const SemanticToken> ordered) {
+  append_written(out, 1 + support::max_decimal_digits + ordered.size() * most_per_token, [&](char* p) {
+    *p++ = ',';
+    p = support::write_small_decimal(p, delta_line);
     std::uint32_t prev_start = 0;
     for (std::size_t i = 0; i < ordered.size(); ++i) {
       if (i > 0) p = write_bytes(p, ",0");
@@ -273,14 +276,21 @@ void SemanticTokenEncoder::encode_line(std::string& out, std::span<const Semanti
   });
 }
 
-void SemanticTokenEncoder::append_line(std::uint32_t line, std::string_view encoded) {
-  append_written(out_, 1 + support::max_decimal_digits + encoded.size(), [&](char* p) {
-    if (!first_) *p++ = ',';
-    first_ = false;
-    p = support::write_small_decimal(p, line - prev_line_);
-    return write_bytes(p, encoded);
+void SemanticTokenEncoder::encode_delta_line(std::string& out, std::uint32_t delta_line, std::string_view encoded) {
+  const std::size_t rest = encoded.find(',', 1);
+  append_written(out, 1 + support::max_decimal_digits + encoded.size(), [&](char* p) {
+    *p++ = ',';
+    p = support::write_small_decimal(p, delta_line);
+    return write_bytes(p, encoded.substr(rest));
   });
-  prev_line_ = line;
+}
+
+void SemanticTokenEncoder::append_encoded(std::string_view lines) {
+  if (lines.empty()) return;
+  // Each line brings the comma before it; the array's first has none.
+  if (first_) lines.remove_prefix(1);
+  first_ = false;
+  out_ += lines;
 }
 
 void SemanticTokenEncoder::finish() { out_ += "]}"; }

@@ -137,14 +137,17 @@ class SemanticTokenEncoder {
  public:
   explicit SemanticTokenEncoder(std::string& out);
   void append(std::span<const SemanticToken> ordered);
-  // Appends the tokens of one line, as encode_line wrote them.
-  void append_line(std::uint32_t line, std::string_view encoded);
+  // Appends lines as encode_line wrote them, one after the other in line
+  // order; a stretch may hold many.
+  void append_encoded(std::string_view lines);
   void finish();  // closes the array and the object
 
-  // The ordered tokens of one line, all their numbers but the first: its
-  // deltaLine, which depends on the line coloured before it. The others
-  // depend on nothing outside the line.
-  static void encode_line(std::string& out, std::span<const SemanticToken> ordered);
+  // The ordered tokens of one line, with a comma in front, as the answer
+  // holds them: the first number is its deltaLine, the lines since the line
+  // coloured before it; the others depend on nothing outside the line.
+  static void encode_line(std::string& out, std::uint32_t delta_line, std::span<const SemanticToken> ordered);
+  // A line encoded before, with another deltaLine.
+  static void encode_delta_line(std::string& out, std::uint32_t delta_line, std::string_view encoded);
 
  private:
   std::string& out_;
