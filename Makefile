@@ -2,6 +2,11 @@
 # stream of `make run`, so the build steps write to stderr.
 PRESET ?= release
 BUILD  := build/$(PRESET)
+# CI's builds fail on a compiler warning in the project's own code (.ci/run
+# exports this), a user's do not. Given at every configure, so that a build
+# folder configured one way is not left so by the other.
+QOSA_WARNINGS_AS_ERRORS ?= OFF
+CONFIGURE := -DQOSA_WARNINGS_AS_ERRORS=$(QOSA_WARNINGS_AS_ERRORS)
 
 .PHONY: all build owner server deps run test test-asan fuzz bench clean windows test-windows
 
@@ -21,7 +26,7 @@ owner:
 # when a CMakeLists.txt changes, so an editor's start costs a no-op build.
 server: owner
 	@scripts/install-deps.sh server >&2
-	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET) >&2
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET) $(CONFIGURE) >&2
 	@cmake --build --preset $(PRESET) --target qosa-lsp >&2
 
 run: server
@@ -33,7 +38,7 @@ deps: owner
 	@scripts/install-deps.sh test >&2
 
 build: deps
-	@cmake --preset $(PRESET) >&2
+	@cmake --preset $(PRESET) $(CONFIGURE) >&2
 	@cmake --build --preset $(PRESET) >&2
 
 test: build
@@ -41,14 +46,14 @@ test: build
 
 # The whole suite built with the address and undefined-behaviour sanitizers.
 test-asan: deps
-	@cmake --preset asan >&2
+	@cmake --preset asan $(CONFIGURE) >&2
 	@cmake --build --preset asan >&2
 	@ctest --preset asan
 
 # Every fuzz target for FUZZ_SECONDS seconds each (60 by default), at once.
 fuzz: owner
 	@scripts/install-deps.sh fuzz >&2
-	@cmake --preset fuzz >&2
+	@cmake --preset fuzz $(CONFIGURE) >&2
 	@cmake --build --preset fuzz >&2
 	@scripts/fuzz.sh
 
@@ -61,7 +66,7 @@ bench: build
 # wine's messages while it makes it are its own, and harmless).
 windows: owner
 	@scripts/install-deps.sh windows >&2
-	@cmake --preset windows >&2
+	@cmake --preset windows $(CONFIGURE) >&2
 	@cmake --build --preset windows >&2
 
 test-windows: windows
