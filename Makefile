@@ -41,14 +41,15 @@ build: deps
 	@cmake --preset $(PRESET) $(CONFIGURE) >&2
 	@cmake --build --preset $(PRESET) >&2
 
+# Ends by naming each skipped test and its reason; with CI=true a skip fails.
 test: build
-	@ctest --preset $(PRESET)
+	@scripts/run-tests.sh $(PRESET)
 
 # The whole suite built with the address and undefined-behaviour sanitizers.
 test-asan: deps
 	@cmake --preset asan $(CONFIGURE) >&2
 	@cmake --build --preset asan >&2
-	@ctest --preset asan
+	@scripts/run-tests.sh asan
 
 # Every fuzz target for FUZZ_SECONDS seconds each (60 by default), at once.
 fuzz: owner
