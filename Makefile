@@ -8,7 +8,7 @@ BUILD  := build/$(PRESET)
 QOSA_WARNINGS_AS_ERRORS ?= OFF
 CONFIGURE := -DQOSA_WARNINGS_AS_ERRORS=$(QOSA_WARNINGS_AS_ERRORS)
 
-.PHONY: all build owner server deps run test test-asan fuzz bench clean windows test-windows
+.PHONY: all build owner server deps run install test test-asan fuzz bench clean windows test-windows
 
 all: build
 
@@ -31,6 +31,12 @@ server: owner
 
 run: server
 	@exec $(BUILD)/qosa-lsp
+
+# The server as $(PREFIX)/bin/qosa-lsp, for editors to start by name. Where
+# this user may not write, through sudo as the packages are installed.
+PREFIX ?= /usr/local
+install: server
+	@scripts/install.sh $(BUILD) "$(PREFIX)" >&2
 
 # The server, the tests and the benchmarks. It configures again, so that
 # what `make run` left out is found now that it is installed.
