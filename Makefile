@@ -2,8 +2,13 @@
 # stream of `make run`, so the build steps write to stderr.
 PRESET ?= release
 BUILD  := build/$(PRESET)
+# CI's builds fail on a compiler warning in the project's own code (.ci/run
+# exports this), a user's do not. Given at every configure, so that a build
+# folder configured one way is not left so by the other.
+QOSA_WARNINGS_AS_ERRORS ?= OFF
+CONFIGURE := -DQOSA_WARNINGS_AS_ERRORS=$(QOSA_WARNINGS_AS_ERRORS)
 
-.PHONY: all build owner server deps run test test-asan fuzz bench clean windows test-windows
+.PHONY: all build owner server deps run install test test-asan fuzz bench clean windows test-windows
 
 all: build
 
@@ -21,11 +26,17 @@ owner:
 # when a CMakeLists.txt changes, so an editor's start costs a no-op build.
 server: owner
 	@scripts/install-deps.sh server >&2
-	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET) >&2
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET) $(CONFIGURE) >&2
 	@cmake --build --preset $(PRESET) --target qosa-lsp >&2
 
 run: server
 	@exec $(BUILD)/qosa-lsp
+
+# The server as $(PREFIX)/bin/qosa-lsp, for editors to start by name. Where
+# this user may not write, through sudo as the packages are installed.
+PREFIX ?= /usr/local
+install: server
+	@scripts/install.sh $(BUILD) "$(PREFIX)" >&2
 
 # The server, the tests and the benchmarks. It configures again, so that
 # what `make run` left out is found now that it is installed.
@@ -33,22 +44,23 @@ deps: owner
 	@scripts/install-deps.sh test >&2
 
 build: deps
-	@cmake --preset $(PRESET) >&2
+	@cmake --preset $(PRESET) $(CONFIGURE) >&2
 	@cmake --build --preset $(PRESET) >&2
 
+# Ends by naming each skipped test and its reason; with CI=true a skip fails.
 test: build
-	@ctest --preset $(PRESET)
+	@scripts/run-tests.sh $(PRESET)
 
 # The whole suite built with the address and undefined-behaviour sanitizers.
 test-asan: deps
-	@cmake --preset asan >&2
+	@cmake --preset asan $(CONFIGURE) >&2
 	@cmake --build --preset asan >&2
-	@ctest --preset asan
+	@scripts/run-tests.sh asan
 
 # Every fuzz target for FUZZ_SECONDS seconds each (60 by default), at once.
 fuzz: owner
 	@scripts/install-deps.sh fuzz >&2
-	@cmake --preset fuzz >&2
+	@cmake --preset fuzz $(CONFIGURE) >&2
 	@cmake --build --preset fuzz >&2
 	@scripts/fuzz.sh
 
@@ -61,7 +73,7 @@ bench: build
 # wine's messages while it makes it are its own, and harmless).
 windows: owner
 	@scripts/install-deps.sh windows >&2
-	@cmake --preset windows >&2
+	@cmake --preset windows $(CONFIGURE) >&2
 	@cmake --build --preset windows >&2
 
 test-windows: windows

@@ -5,16 +5,24 @@
 #                             and the editor clients need (the default)
 #   install-deps.sh fuzz      the server's, and the compiler of the fuzz targets
 #   install-deps.sh windows   the Windows cross build and wine for its tests
+# A user who is not root installs through sudo (see as-root.sh); whoever may
+# not, or cannot without a terminal, is told the packages for root to install.
+# The commands it runs (dpkg-query, id, sudo, apt-get) are taken from PATH, so
+# that tests can put doubles there.
 set -eu
+here=$(dirname "$0")
 
 server="cmake ninja-build g++ libboost-json1.81-dev libsimdjson-dev"
 set_name=${1:-test}
+# Each set with the make target that installs it.
 case $set_name in
-  server) packages=$server ;;
-  test) packages="$server libicu-dev libgtest-dev libgmock-dev libbenchmark-dev neovim" ;;
+  server) packages=$server target="make run" ;;
+  test) packages="$server libicu-dev libgtest-dev libgmock-dev libbenchmark-dev neovim" target="make test" ;;
   # clang-14 cannot compile std::expected; libFuzzer comes with the runtime.
-  fuzz) packages="$server clang-19 libclang-rt-19-dev" ;;
-  windows) packages="cmake ninja-build g++-mingw-w64-x86-64-posix libboost-json1.81-dev googletest wine wine64" ;;
+  fuzz) packages="$server clang-19 libclang-rt-19-dev" target="make fuzz" ;;
+  windows)
+    packages="cmake ninja-build g++-mingw-w64-x86-64-posix libboost-json1.81-dev googletest wine wine64"
+    target="make windows" ;;
   *) echo "usage: install-deps.sh [server|test|fuzz|windows]" >&2; exit 2 ;;
 esac
 
@@ -32,13 +40,15 @@ if [ "$set_name" = test ]; then
 fi
 [ -z "$missing" ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=""
-elif command -v sudo >/dev/null 2>&1; then
-  sudo="sudo"
-else
+# shellcheck source=scripts/as-root.sh
+. "$here/as-root.sh"
+tell_missing() {
   echo "Missing packages:$missing" >&2
-  echo "Install them as root (apt-get install$missing), or give this user sudo rights, and run make again." >&2
+  echo "Root can install them with: apt-get install$missing" >&2
+  tell_terminal_way "$target"
+}
+if ! find_root; then
+  tell_missing
   exit 1
 fi
 echo "Installing:$missing" >&2
@@ -51,7 +61,7 @@ trap 'rm -f "$errors"' EXIT
 apt_get() {
   start=$(date +%s)
   while :; do
-    if $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" >&2 2>"$errors"; then
+    if $as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" >&2 2>"$errors"; then
       cat "$errors" >&2
       return 0
     fi
@@ -66,6 +76,9 @@ apt_get() {
     sleep 5
   done
 }
-apt_get update
 # shellcheck disable=SC2086
-apt_get install -y --no-install-recommends $missing
+if ! { apt_get update && apt_get install -y --no-install-recommends $missing; }; then
+  # After sudo's refusal (or apt's error), so that the user leaves with the list.
+  [ -n "$as_root" ] && tell_missing
+  exit 1
+fi

@@ -9,9 +9,13 @@
 
 namespace qosa::lsp::testing {
 
+// Appended in place: on "(" + a temporary string GCC 12 warns of an overlap
+// that cannot happen (-Wrestrict).
 inline std::string describe(const Range& r) {
-  return "(" + std::to_string(r.start.line) + "," + std::to_string(r.start.character) + ")-(" +
-         std::to_string(r.end.line) + "," + std::to_string(r.end.character) + ")";
+  std::string out = "(";
+  out += std::to_string(r.start.line) + "," + std::to_string(r.start.character) + ")-(";
+  out += std::to_string(r.end.line) + "," + std::to_string(r.end.character) + ")";
+  return out;
 }
 
 inline std::string describe(const DidOpenTextDocumentParams& p) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,18 @@ std::string location(std::string_view uri, int line, int start, int end) {
          R"(}},"uri":")" + std::string(uri) + "\"}";
 }
 
+// Appended in place: on "[" + a temporary string GCC 12 warns of an overlap
+// that cannot happen (-Wrestrict).
+std::string array(std::initializer_list<std::string> elements) {
+  std::string out = "[";
+  for (const auto& e : elements) {
+    if (out.size() > 1) out += ',';
+    out += e;
+  }
+  out += ']';
+  return out;
+}
+
 TEST(References, Params) {
   Fixture f;
   f.open("file:///a.qosa", "x");
@@ -47,7 +60,7 @@ TEST(References, Params) {
   }
   EXPECT_EQ(f.ask(R"({"textDocument":{"uri":"FILE:///a.qosa"},"position":{"line":0,"character":0},)"
                   R"("context":{"includeDeclaration":false},"workDoneToken":"t","extra":1})"),
-            "[" + location("file:///a.qosa", 0, 0, 1) + "]");
+            array({location("file:///a.qosa", 0, 0, 1)}));
 }
 
 TEST(References, NullWhenNothingToSearchFor) {
@@ -58,7 +71,7 @@ TEST(References, NullWhenNothingToSearchFor) {
   EXPECT_EQ(f.at("file:///a.qosa", 2, 0, true), "null");  // white space before no word
   EXPECT_EQ(f.at("file:///a.qosa", 0, 5, true), "null");  // the line's end
   EXPECT_EQ(f.at("file:///a.qosa", 3, 0, true), "null");
-  EXPECT_EQ(f.at("file:///a.qosa", 0, 4, true), "[" + location("file:///a.qosa", 0, 4, 5) + "]");
+  EXPECT_EQ(f.at("file:///a.qosa", 0, 4, true), array({location("file:///a.qosa", 0, 4, 5)}));
   f.open("file:///b.qosa", "let zz");
   EXPECT_EQ(f.at("file:///b.qosa", 0, 4, false), "[]");  // the one occurrence follows "let"
 }
@@ -67,16 +80,16 @@ TEST(References, DeclarationFilterAndDeclaration) {
   Fixture f;
   f.open("file:///a.qosa", "değişken sayı = 1\nyazdır(sayı); let sayı = 2\noutlet sayı\ndeğişken  sayı");
   const std::string uses = location("file:///a.qosa", 1, 7, 11);
-  EXPECT_EQ(f.at("file:///a.qosa", 1, 8, false), "[" + uses + "]");
+  EXPECT_EQ(f.at("file:///a.qosa", 1, 8, false), array({uses}));
   // The declaration comes last, on the first line that declares the word.
-  EXPECT_EQ(f.at("file:///a.qosa", 1, 8, true), "[" + uses + "," + location("file:///a.qosa", 0, 9, 13) + "]");
+  EXPECT_EQ(f.at("file:///a.qosa", 1, 8, true), array({uses, location("file:///a.qosa", 0, 9, 13)}));
 }
 
 TEST(References, DeclarationEvenWhenAlreadyListed) {
   Fixture f;
   f.open("file:///a.qosa", "// let x\nx");
   EXPECT_EQ(f.at("file:///a.qosa", 1, 0, true),
-            "[" + location("file:///a.qosa", 1, 0, 1) + "," + location("file:///a.qosa", 0, 7, 8) + "]");
+            array({location("file:///a.qosa", 1, 0, 1), location("file:///a.qosa", 0, 7, 8)}));
 }
 
 TEST(References, EveryOpenDocumentTogether) {

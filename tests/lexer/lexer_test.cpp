@@ -203,10 +203,16 @@ TEST(Lexer, NumbersWithRoomAfterThem) {
   for (int i = 0; i < 20000; ++i) {
     std::string source;
     if (random() % 4 == 0) {
-      source = "0x" + digits(random() % 18, true);
+      // Appended in place: on "0x" + a temporary string GCC 12 warns of an
+      // overlap that cannot happen (-Wrestrict).
+      source = "0x";
+      source += digits(random() % 18, true);
     } else {
       source = digits(1 + random() % 17, false);
-      if (random() % 2) source += "." + digits(random() % 17, false);
+      if (random() % 2) {
+        source += '.';
+        source += digits(random() % 17, false);
+      }
     }
     static constexpr std::string_view kAfter[] = {"", ";", ".", "..", "x", "é", "٣"};
     source += kAfter[random() % std::size(kAfter)];

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -41,6 +42,18 @@ std::string hex(char32_t c) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(c));
   return text;
+}
+
+// One initialiser, "{a, b, c}". Appended in place: on "{" + a temporary
+// string GCC 12 warns of an overlap that cannot happen (-Wrestrict).
+std::string braces(std::initializer_list<std::string> fields) {
+  std::string out = "{";
+  for (const auto& f : fields) {
+    if (out.size() > 1) out += ", ";
+    out += f;
+  }
+  out += '}';
+  return out;
 }
 
 // Writes `items` a few to a line.
@@ -246,7 +259,7 @@ int main(int argc, char** argv) {
          "using K = MapKind;\n\n";
 
   auto range_list = [&](const std::string& name, const std::function<bool(char32_t)>& has) {
-    w.array("Range", name, ranges_of(has), [](const Range& r) { return "{" + hex(r.first) + ", " + hex(r.last) + "}"; });
+    w.array("Range", name, ranges_of(has), [](const Range& r) { return braces({hex(r.first), hex(r.last)}); });
   };
   range_list("alphabetic", [](char32_t c) { return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; });
   range_list("white_space", [](char32_t c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0; });
@@ -261,7 +274,7 @@ int main(int argc, char** argv) {
   auto map_list = [&](const std::string& name, const std::function<Mapping(char32_t)>& mapping_of) {
     w.array("MapRun", name, map_runs_of(mapping_of, pool), [](const MapRun& r) {
       const std::string value = r.kind == MapKind::string ? hex(static_cast<char32_t>(r.value)) : std::to_string(r.value);
-      return "{" + hex(r.start) + ", " + value + ", " + kind_name(r.kind) + "}";
+      return braces({hex(r.start), value, kind_name(r.kind)});
     });
   };
   map_list("lowercase", lowercase_of);
@@ -269,7 +282,7 @@ int main(int argc, char** argv) {
 
   auto value_list = [&](const std::string& name, const std::function<int(char32_t)>& value_of) {
     w.array("ValueRun", name, value_runs_of(value_of), [](const ValueRun& r) {
-      return "{" + hex(r.start) + ", " + std::to_string(r.value) + "}";
+      return braces({hex(r.start), std::to_string(r.value)});
     });
   };
   value_list("bidi_class", [](char32_t c) { return static_cast<int>(u_charDirection(c)); });
@@ -305,10 +318,10 @@ int main(int argc, char** argv) {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
   w.array("Decomposition", "decompositions", decompositions, [](const Decomposition& d) {
-    return "{" + hex(d.c) + ", " + std::to_string(d.offset) + ", " + std::to_string(d.length) + "}";
+    return braces({hex(d.c), std::to_string(d.offset), std::to_string(d.length)});
   });
   w.array("Composition", "compositions", compositions, [](const Composition& c) {
-    return "{" + hex(c.first) + ", " + hex(c.second) + ", " + hex(c.composite) + "}";
+    return braces({hex(c.first), hex(c.second), hex(c.composite)});
   });
   w.array("char32_t", "strings", pool.pool(), [](char32_t c) { return hex(c); });
 

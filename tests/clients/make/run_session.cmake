@@ -1,10 +1,11 @@
 # An editor that starts the server as `make -s -C <checkout> run` reads
 # make's stdout as the protocol stream: it must carry the server's frames
 # and nothing else. Sends initialize, shutdown and exit through that command
-# and reads stdout back frame by frame.
-#   cmake -DCHECKOUT=<dir> -DPRESET=<preset> -DWORK=<dir> -P run_session.cmake
-# PRESET is that of the build under test, so `make run` finds its server
-# built and only checks that it is.
+# and reads stdout back frame by frame. With -DINSTALL=ON the editor starts
+# instead the qosa-lsp that `make install PREFIX=<WORK>/prefix` put there.
+#   cmake -DCHECKOUT=<dir> -DPRESET=<preset> -DWORK=<dir> [-DINSTALL=ON] -P run_session.cmake
+# PRESET is that of the build under test, so make finds its server built
+# and only checks that it is.
 set(session "")
 foreach(body
     [=[{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":null,"rootUri":null,"capabilities":{}}}]=]
@@ -16,10 +17,21 @@ endforeach()
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/session.in" "${session}")
 
-# As an editor starts it: no make of its own around it.
+# No make of its own around it, as an editor starts it.
+set(make ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL make -s -C "${CHECKOUT}")
+if(INSTALL)
+  file(REMOVE_RECURSE "${WORK}/prefix")
+  execute_process(COMMAND ${make} install PRESET=${PRESET} "PREFIX=${WORK}/prefix"
+                  RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 300)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "make install PREFIX=${WORK}/prefix exited with ${status}:\n${errors}")
+  endif()
+  set(server "${WORK}/prefix/bin/qosa-lsp")
+else()
+  set(server ${make} run PRESET=${PRESET})
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
-          make -s -C "${CHECKOUT}" run PRESET=${PRESET}
+  COMMAND ${server}
   INPUT_FILE "${WORK}/session.in"
   OUTPUT_FILE "${WORK}/session.out"
   ERROR_FILE "${WORK}/session.err"
@@ -27,7 +39,8 @@ execute_process(
   TIMEOUT 300)
 file(READ "${WORK}/session.err" errors)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "make -s -C ${CHECKOUT} run exited with ${status}; its stderr:\n${errors}")
+  list(JOIN server " " command)
+  message(FATAL_ERROR "${command} exited with ${status}; its stderr:\n${errors}")
 endif()
 
 # Framing is checked on the bytes: file(READ) as text drops carriage returns.
