@@ -68,8 +68,8 @@ void keystroke(benchmark::State& state, std::string text, std::size_t at) {
   typed.append(text, at);
   const std::array<std::string_view, 2> texts{text, typed};
   const std::array<LineIndex, 2> indexes{LineIndex(texts[0]), LineIndex(texts[1])};
-  TokenLines tokens(texts[0]);
-  SymbolLines symbols(texts[0]);
+  TokenLines tokens(texts[0], indexes[0]);
+  SymbolLines symbols(texts[0], indexes[0]);
   LensLines lenses(texts[0], indexes[0], kUri);
   std::string room;
   std::size_t now = 0;

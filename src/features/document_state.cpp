@@ -51,12 +51,12 @@ void KeptLines::replacing(std::string_view text, std::size_t start, std::size_t 
 }
 
 const TokenLines& KeptLines::tokens(std::string_view text) {
-  if (!tokens_) tokens_ = std::make_unique<TokenLines>(text);
+  if (!tokens_) tokens_ = std::make_unique<TokenLines>(text, lines_);
   return *tokens_;
 }
 
 const SymbolLines& KeptLines::symbols(std::string_view text) {
-  if (!symbols_) symbols_ = std::make_unique<SymbolLines>(text);
+  if (!symbols_) symbols_ = std::make_unique<SymbolLines>(text, lines_);
   return *symbols_;
 }
 

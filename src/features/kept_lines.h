@@ -64,6 +64,12 @@ class LineTable {
   }
   Extra& extra(std::size_t line) { return slots_[line].extra; }
 
+  // Room for the first lines, so that building them copies nothing.
+  void reserve(std::size_t lines, std::size_t bytes) {
+    added_.reserve(lines);
+    arena_.reserve(bytes);
+  }
+
   // Where a new line's bytes are written, at its end; `add` then takes
   // what was written since `from` as the next new line.
   std::string& arena() { return arena_; }

@@ -40,6 +40,8 @@ std::size_t LensLines::PieceHash::operator()(std::string_view text) const {
 }
 
 LensLines::LensLines(std::string_view text, const LineIndex& lines, std::string_view uri) : uri_(uri) {
+  table_.reserve(lines.starts(), text.size());
+  added_declarations_.reserve(lines.starts());
   add_lines(text);
   table_.splice(0, 0);
   added_declarations_.clear();

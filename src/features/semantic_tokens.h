@@ -45,7 +45,8 @@ void for_each_line_tokens(std::string_view text, support::FunctionRef<void(std::
 // and the answer is the kept lines in as few stretches as they lie.
 class TokenLines {
  public:
-  explicit TokenLines(std::string_view text);
+  // `lines` is the index of `text`.
+  TokenLines(std::string_view text, const LineIndex& lines);
   ~TokenLines();
 
   void splice(const LineSplice& splice);

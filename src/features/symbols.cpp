@@ -341,7 +341,9 @@ void for_each_symbol(std::string_view text, support::FunctionRef<void(const Symb
   }
 }
 
-SymbolLines::SymbolLines(std::string_view text) : scratch_(std::make_unique<Scratch>()) {
+SymbolLines::SymbolLines(std::string_view text, const LineIndex& lines) : scratch_(std::make_unique<Scratch>()) {
+  // Symbols of real documents take about twice the text.
+  table_.reserve(lines.starts(), 2 * text.size());
   add_lines(text);
   table_.splice(0, 0);
 }
@@ -372,7 +374,7 @@ void SymbolLines::splice(const LineSplice& splice) {
 std::size_t SymbolLines::expected_size() const { return table_.arena_size() + 40 * table_.size() + 2; }
 
 DocumentSymbols handle_document_symbols(std::string_view text) {
-  auto lines = std::make_shared<const SymbolLines>(text);
+  auto lines = std::make_shared<const SymbolLines>(text, LineIndex(text));
   return {lines.get(), std::move(lines)};
 }
 

@@ -30,7 +30,8 @@ void for_each_symbol(std::string_view text, support::FunctionRef<void(const Symb
 // it touched, and the answer writes the kept lines with their numbers.
 class SymbolLines {
  public:
-  explicit SymbolLines(std::string_view text);
+  // `lines` is the index of `text`.
+  SymbolLines(std::string_view text, const LineIndex& lines);
   ~SymbolLines();
 
   void splice(const LineSplice& splice);

@@ -1,7 +1,12 @@
 #include "lsp/lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qosa::lsp {
 
@@ -57,12 +62,24 @@ std::optional<Line> line_at(std::string_view text, std::size_t index) {
 
 namespace {
 
-// Appends `base` plus the offset after each "\n" of `text`.
+// Appends `base` plus the offset after each "\n" of `text`. Lines are short,
+// so the text is read 16 bytes at a time rather than a memchr per line.
 void add_breaks(std::string_view text, std::size_t base, std::vector<std::size_t>& out) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  for (const char* nl = find_newline(begin, end); nl; nl = find_newline(nl + 1, end)) {
-    out.push_back(base + static_cast<std::size_t>(nl + 1 - begin));
+  const char* const bytes = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline))); found != 0;
+         found &= found - 1) {
+      out.push_back(base + i + static_cast<std::size_t>(std::countr_zero(found)) + 1);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (bytes[i] == '\n') out.push_back(base + i + 1);
   }
 }
 
