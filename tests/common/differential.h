@@ -484,15 +484,18 @@ class SeededChoices final : public Choices {
 inline constexpr std::string_view session_uris[] = {"file:///a.qosa", "file:///b.qosa"};
 
 // The vocabulary: few names, so that they meet on many lines; every word
-// the lens, symbol and token rules look for, in both keyword languages;
-// signs, markers, Turkish letters, astral characters and line breaks.
+// the lens, symbol and token rules look for, in both keyword languages and
+// in capitals now and then (the outline folds case); signs, markers, Turkish
+// letters, the Kelvin sign, astral characters and line breaks.
 namespace vocabulary {
 inline constexpr std::string_view names[] = {"x",     "y",    "xx",    "max",    "a",      "ab",   "b",
                                              "sayaç", "ağaç", "İç",    "ışık",   "öğe_1",  "topla", "main",
-                                             "ana",   "f",    "test_x", "bench_y", "𝔸",    "x😀",  "şş"};
-inline constexpr std::string_view value_words[] = {"değişken", "let", "sabit", "const", "variable", "izin"};
-inline constexpr std::string_view function_words[] = {"fonksiyon", "function", "fn", "işlev"};
-inline constexpr std::string_view type_words[] = {"yapı", "struct", "tip", "type"};
+                                             "ana",   "f",    "test_x", "bench_y", "𝔸",    "x😀",  "şş",
+                                             "Nokta", "X"};
+inline constexpr std::string_view value_words[] = {"değişken", "let",      "sabit", "const",
+                                                   "variable", "izin",     "LET",   "Sabit"};
+inline constexpr std::string_view function_words[] = {"fonksiyon", "function", "fn", "işlev", "Fonksiyon", "FUNCTION"};
+inline constexpr std::string_view type_words[] = {"yapı", "struct", "tip", "type", "Yapı", "STRUCT"};
 inline constexpr std::string_view markers[] = {"#[test]",  "@test", "#[bench]", "@bench",     "test",
                                                "deneme",   "bench", "benchmark", "karşılaştırma", "@public",
                                                "@halka_açık", "@critical", "@wcet"};
@@ -501,7 +504,8 @@ inline constexpr std::string_view other_words[] = {"eğer", "if",    "dön",  "r
 inline constexpr std::string_view signs[] = {"(", ")", "{", "}", ":", "=", "==", ",", ";", ".", "->",
                                              "+", "//", "\"", "'", "0", "42", "3.14", "٣", " ", "  ", "\t"};
 inline constexpr std::string_view characters[] = {"ç", "ğ", "ı", "İ", "ş", "ö", "ü", "Ş", "😀", "𝔸", "a", "x",
-                                                  "_", "1", " ", " ", "(", ")", "=", ":", "\"", "/", "@", "\t"};
+                                                  "_", "1", " ", " ", "(", ")", "=", ":", "\"", "/", "@", "\t",
+                                                  "\u212A", "K", "F"};  // U+212A is the Kelvin sign
 inline constexpr std::string_view breaks[] = {"\n", "\n", "\n", "\n", "\r\n", "\r"};
 }  // namespace vocabulary
 
@@ -723,7 +727,18 @@ inline TextDocumentContentChangeEvent random_change(Choices& c, std::string_view
   // one change made, sometimes another text.
   if (c.percent(25)) return whole(random_text(c));
   std::string next(text);
-  apply_change(next, random_change(c, text));
+  if (c.percent(50)) {
+    // By bytes, so also between the "\r" and "\n" of a break, where no
+    // position reaches.
+    const std::size_t at = random_boundary(c, text);
+    if (at < next.size() && c.percent(50)) {
+      next.erase(at, char_length(next[at]));
+    } else {
+      next.insert(at, c.percent(70) ? random_typing(c) : std::string(c.pick(vocabulary::breaks)));
+    }
+  } else {
+    apply_change(next, random_change(c, text));
+  }
   return whole(std::move(next));
 }
 

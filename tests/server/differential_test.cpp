@@ -90,9 +90,11 @@ TEST(Differential, EditsOfOneDocument) {
         {insert(0, 10, "\n")}, {at(0, 10, 1, 0, "")}}},
       {"CRLF and a lone CR",
        "let x = 1\r\nx\r\ny\rx\r\n",
-       // A column past a CRLF line's end stops before its "\r".
+       // A column past a CRLF line's end stops before its "\r"; only a whole
+       // text puts something between the "\r" and the "\n", or takes the "\n".
        {{insert(0, 99, " // son")}, {at(2, 1, 2, 2, "")}, {insert(2, 1, "\r")}, {at(2, 1, 2, 2, "\r\n")},
-        {at(1, 1, 2, 0, "")}, {whole("let x = 1\r\r\nx\ry\n")}, {insert(0, 0, "x\r")}},
+        {at(1, 1, 2, 0, "")}, {whole("let x = 1\r\r\nx\ry\n")}, {whole("let x = 1\r\r\nx\r;\ny\n")},
+        {whole("let x = 1\r\rx\r;\ny\n")}, {insert(0, 0, "x\r")}},
        code_lens | semantic_tokens | document_symbols},
       // 😀 and 𝔸 take two UTF-16 units; column 1 of a line that starts with
       // one falls inside it, so that change is skipped.
