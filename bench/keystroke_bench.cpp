@@ -68,9 +68,9 @@ void keystroke(benchmark::State& state, std::string text, std::size_t at) {
   typed.append(text, at);
   const std::array<std::string_view, 2> texts{text, typed};
   const std::array<LineIndex, 2> indexes{LineIndex(texts[0]), LineIndex(texts[1])};
-  TokenLines tokens(texts[0], indexes[0]);
-  SymbolLines symbols(texts[0], indexes[0]);
-  LensLines lenses(texts[0], indexes[0], kUri);
+  TokenLines tokens(texts[0]);
+  SymbolLines symbols(texts[0]);
+  LensLines lenses(texts[0], [&]() -> const LineIndex& { return indexes[0]; }, kUri);
   std::string room;
   std::size_t now = 0;
   for (auto _ : state) {
@@ -80,7 +80,7 @@ void keystroke(benchmark::State& state, std::string text, std::size_t at) {
     tokens.splice(splice);
     symbols.splice(splice);
     if (!lenses.splice(splice)) state.SkipWithError("the lenses gave up");
-    lenses.settle(texts[next], indexes[next]);
+    lenses.settle(texts[next], [&]() -> const LineIndex& { return indexes[next]; });
     now = next;
   }
   state.counters["lines"] = static_cast<double>(indexes[0].starts() - 1);

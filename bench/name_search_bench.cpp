@@ -32,7 +32,7 @@ void BM_SemanticTokensAdversarialName(benchmark::State& state) {
   const std::string text = adversarial_line(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::string answer;
-    const qosa::lsp::TokenLines lines(text, qosa::lsp::LineIndex(text));
+    const qosa::lsp::TokenLines lines(text);
     qosa::lsp::write_json(answer, qosa::lsp::DocumentTokens{&lines});
     benchmark::DoNotOptimize(answer);
   }

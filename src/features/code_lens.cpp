@@ -355,8 +355,8 @@ void CodeLenses::stream(CodeLensWriter& sink) const { lines->stream(sink); }
 std::size_t CodeLenses::expected_size() const { return lines->expected_size(); }
 
 CodeLenses compute_code_lenses(std::string_view text, std::string_view uri) {
-  const LineIndex lines(text);
-  auto kept = std::make_shared<LensLines>(text, lines, uri);
+  std::optional<LineIndex> lines;
+  auto kept = std::make_shared<LensLines>(text, [&]() -> const LineIndex& { return lines ? *lines : lines.emplace(text); }, uri);
   return {kept.get(), std::move(kept)};
 }
 

@@ -41,30 +41,37 @@ KeptLines& DocumentState::kept(std::string_view text) {
   return *kept_lines;
 }
 
+const LineIndex& KeptLines::lines(std::string_view text) {
+  if (!lines_) lines_.emplace(text);
+  return *lines_;
+}
+
 void KeptLines::replacing(std::string_view text, std::size_t start, std::size_t end, std::string_view inserted) {
-  const LineSplice splice = line_splice(text, lines_, start, end, inserted, added_);
+  LineIndex& lines = lines_ ? *lines_ : lines_.emplace(text);
+  const LineSplice splice = line_splice(text, lines, start, end, inserted, added_);
   if (tokens_) tokens_->splice(splice);
   if (symbols_) symbols_->splice(splice);
   if (lenses_ && !lenses_->splice(splice)) lenses_.reset();
-  lines_.splice(start, end, inserted);
+  lines.splice(start, end, inserted);
   text_size_ = text_size_ - (end - start) + inserted.size();
 }
 
 const TokenLines& KeptLines::tokens(std::string_view text) {
-  if (!tokens_) tokens_ = std::make_unique<TokenLines>(text, lines_);
+  if (!tokens_) tokens_ = std::make_unique<TokenLines>(text);
   return *tokens_;
 }
 
 const SymbolLines& KeptLines::symbols(std::string_view text) {
-  if (!symbols_) symbols_ = std::make_unique<SymbolLines>(text, lines_);
+  if (!symbols_) symbols_ = std::make_unique<SymbolLines>(text);
   return *symbols_;
 }
 
 const LensLines& KeptLines::lenses(std::string_view text, std::string_view uri) {
+  const auto index = [&]() -> const LineIndex& { return lines(text); };
   if (!lenses_ || lenses_->uri() != uri) {
-    lenses_ = std::make_unique<LensLines>(text, lines_, uri);
+    lenses_ = std::make_unique<LensLines>(text, index, uri);
   } else {
-    lenses_->settle(text, lines_);
+    lenses_->settle(text, index);
   }
   return *lenses_;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,9 +28,10 @@ namespace qosa::lsp {
 // lines the change replaces still exist.
 class KeptLines final : public TextListener {
  public:
-  explicit KeptLines(std::string_view text) : lines_(text), text_size_(text.size()) {}
+  explicit KeptLines(std::string_view text) : text_size_(text.size()) {}
 
-  const LineIndex& lines() const override { return lines_; }
+  // Made when first needed: an answer alone needs none.
+  const LineIndex& lines(std::string_view text) override;
   void replacing(std::string_view text, std::size_t start, std::size_t end, std::string_view inserted) override;
 
   // Whether this follows `text`, the document's text: a text the store
@@ -44,7 +46,7 @@ class KeptLines final : public TextListener {
   const LensLines& lenses(std::string_view text, std::string_view uri);
 
  private:
-  LineIndex lines_;
+  std::optional<LineIndex> lines_;
   std::size_t text_size_;
   std::unique_ptr<TokenLines> tokens_;
   std::unique_ptr<SymbolLines> symbols_;

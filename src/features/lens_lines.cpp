@@ -39,9 +39,10 @@ std::size_t LensLines::PieceHash::operator()(std::string_view text) const {
   return h;
 }
 
-LensLines::LensLines(std::string_view text, const LineIndex& lines, std::string_view uri) : uri_(uri) {
-  table_.reserve(lines.starts(), text.size());
-  added_declarations_.reserve(lines.starts());
+LensLines::LensLines(std::string_view text, Lines lines, std::string_view uri) : uri_(uri) {
+  const std::size_t count = count_lines(text);
+  table_.reserve(count, text.size());
+  added_declarations_.reserve(count);
   add_lines(text);
   table_.splice(0, 0);
   added_declarations_.clear();
@@ -220,7 +221,7 @@ bool LensLines::splice(const LineSplice& splice) {
   return true;
 }
 
-void LensLines::settle(std::string_view text, const LineIndex& lines) {
+void LensLines::settle(std::string_view text, Lines index) {
   std::vector<std::uint32_t> ids;
   for (const std::uint32_t id : uncounted_) {
     if (names_[id].refs > 0 && !names_[id].counted) ids.push_back(id);
@@ -251,6 +252,7 @@ void LensLines::settle(std::string_view text, const LineIndex& lines) {
 
   // One search each: every place the name occurs, a whole word or not, in
   // order; the first on a declaration line gives the skip line.
+  const LineIndex& lines = index();
   for (const std::uint32_t id : ids) {
     Name& n = names_[id];
     const std::string_view name = n.text;

@@ -17,6 +17,7 @@
 #include "features/name_search.h"
 #include "lsp/lines.h"
 #include "lsp/writer.h"
+#include "support/function_ref.h"
 
 namespace qosa::lsp {
 
@@ -29,7 +30,9 @@ namespace qosa::lsp {
 // found by one search of the text before the next answer.
 class LensLines {
  public:
-  LensLines(std::string_view text, const LineIndex& lines, std::string_view uri);
+  // `lines` gives the index of `text` when it is needed.
+  using Lines = support::FunctionRef<const LineIndex&()>;
+  LensLines(std::string_view text, Lines lines, std::string_view uri);
 
   std::string_view uri() const { return uri_; }
 
@@ -40,7 +43,7 @@ class LensLines {
 
   // Counts the names seen since the last answer that no change could count:
   // `text` and `lines` are the document's current text and its index.
-  void settle(std::string_view text, const LineIndex& lines);
+  void settle(std::string_view text, Lines lines);
 
   // After settle.
   void stream(CodeLensWriter& sink) const;

@@ -451,9 +451,9 @@ struct TokenLines::Encoder {
   std::string relinked;
 };
 
-TokenLines::TokenLines(std::string_view text, const LineIndex& lines) : encoder_(std::make_unique<Encoder>()) {
+TokenLines::TokenLines(std::string_view text) : encoder_(std::make_unique<Encoder>()) {
   // The answer is about as long as the text.
-  table_.reserve(lines.starts(), text.size() + text.size() / 8);
+  table_.reserve(count_lines(text), text.size() + text.size() / 8);
   encode(text, 0, 0);
   table_.splice(0, 0);
 }

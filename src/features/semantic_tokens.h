@@ -45,8 +45,7 @@ void for_each_line_tokens(std::string_view text, support::FunctionRef<void(std::
 // and the answer is the kept lines in as few stretches as they lie.
 class TokenLines {
  public:
-  // `lines` is the index of `text`.
-  TokenLines(std::string_view text, const LineIndex& lines);
+  explicit TokenLines(std::string_view text);
   ~TokenLines();
 
   void splice(const LineSplice& splice);

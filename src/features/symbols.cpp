@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "features/document_state.h"
 #include "features/words.h"
 #include "lsp/lines.h"
@@ -109,9 +113,38 @@ const std::array<Letters, function_keywords.size()> function_keyword_letters = [
   return out;
 }();
 
+// "fonksiyon" and "function" need an "f" or "F", and "işlev" a "ş" or "Ş"
+// (C5 9F, C5 9E). Most lines have neither, and are told so 16 bytes at a time.
+bool holds_f_or_c5(std::string_view line) {
+  const char* const bytes = line.data();
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const auto holds = [&](std::size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i f = _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('f'));
+    const __m128i c5 = _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xC5)));
+    return _mm_movemask_epi8(_mm_or_si128(f, c5)) != 0;
+  };
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      if (holds(i)) return true;
+    }
+    // The last block again, ending at the line's end.
+    return i < n && holds(n - 16);
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if ((b | 0x20) == 'f' || b == 0xC5) return true;
+  }
+  return false;
+}
+
 // Most lines cannot hold a function keyword once lowercased, and are not
 // lowercased at all.
 bool may_hold_function_keyword(std::string_view line) {
+  if (!holds_f_or_c5(line)) return false;
   constexpr Letters s_cedilla = letter(U'ş');
   const Letters ascii = ascii_letters_of(line);
   return std::ranges::any_of(function_keyword_letters, [&](Letters need) {
@@ -341,9 +374,9 @@ void for_each_symbol(std::string_view text, support::FunctionRef<void(const Symb
   }
 }
 
-SymbolLines::SymbolLines(std::string_view text, const LineIndex& lines) : scratch_(std::make_unique<Scratch>()) {
+SymbolLines::SymbolLines(std::string_view text) : scratch_(std::make_unique<Scratch>()) {
   // Symbols of real documents take about twice the text.
-  table_.reserve(lines.starts(), 2 * text.size());
+  table_.reserve(count_lines(text), 2 * text.size());
   add_lines(text);
   table_.splice(0, 0);
 }
@@ -374,7 +407,7 @@ void SymbolLines::splice(const LineSplice& splice) {
 std::size_t SymbolLines::expected_size() const { return table_.arena_size() + 40 * table_.size() + 2; }
 
 DocumentSymbols handle_document_symbols(std::string_view text) {
-  auto lines = std::make_shared<const SymbolLines>(text, LineIndex(text));
+  auto lines = std::make_shared<const SymbolLines>(text);
   return {lines.get(), std::move(lines)};
 }
 

@@ -30,8 +30,7 @@ void for_each_symbol(std::string_view text, support::FunctionRef<void(const Symb
 // it touched, and the answer writes the kept lines with their numbers.
 class SymbolLines {
  public:
-  // `lines` is the index of `text`.
-  SymbolLines(std::string_view text, const LineIndex& lines);
+  explicit SymbolLines(std::string_view text);
   ~SymbolLines();
 
   void splice(const LineSplice& splice);

@@ -66,7 +66,7 @@ const Document* apply_changes_in_place(DocumentStore& store, std::string_view ur
       continue;
     }
     if (!listener && !own && ranged > 1) own.emplace(text);
-    const LineIndex* index = listener ? &listener->lines() : own ? &*own : nullptr;
+    const LineIndex* index = listener ? &listener->lines(text) : own ? &*own : nullptr;
     auto offset = [&](const Position& p) {
       return index ? position_to_offset(text, index->line(text, p.line), p.character)
                    : position_to_offset(text, p.line, p.character);

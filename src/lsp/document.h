@@ -46,7 +46,8 @@ const Document* apply_changes(DocumentStore& store, std::string_view uri,
 // of the document's lines in step, which the store reads to find positions.
 class TextListener {
  public:
-  virtual const LineIndex& lines() const = 0;
+  // The index of `text`, the document's current text.
+  virtual const LineIndex& lines(std::string_view text) = 0;
   // Bytes [start, end) of `text` give way to `inserted`. A whole-text change
   // is told as the one stretch between what the two texts share at their
   // start and at their end.

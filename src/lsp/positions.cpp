@@ -1,6 +1,7 @@
 #include "lsp/positions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "support/utf8.h"
@@ -92,6 +93,17 @@ std::expected<std::uint64_t, Unplaced> position_to_offset(std::string_view text,
 }
 
 std::uint64_t Utf16Columns::column(std::uint64_t byte_offset) {
+  // Eight ASCII bytes that end at or before the offset are eight units,
+  // counted without a step per character.
+  const std::uint64_t ascii_end = std::min<std::uint64_t>(byte_offset, line_.size());
+  while (at_.byte + 8 <= ascii_end) {
+    std::uint64_t eight;
+    std::memcpy(&eight, line_.data() + at_.byte, sizeof eight);
+    if (eight & 0x8080808080808080ull) break;
+    at_.byte += 8;
+    at_.chars += 8;
+    at_.units += 8;
+  }
   const bool inside = walk_line(line_, at_, [&](const LinePlace& at, std::size_t bytes, std::size_t) {
     return at.byte + bytes > byte_offset;
   });

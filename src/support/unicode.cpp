@@ -156,10 +156,22 @@ std::string to_lower(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// ASCII white space is U+0009 to U+000D and the space.
+bool is_ascii_non_space(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x80 && b != ' ' && (b < 0x09 || b > 0x0D);
+}
+
+}  // namespace
+
 std::string_view trim_start(std::string_view text) {
   std::size_t i = 0;
   // Indentation is spaces and tabs: skip them without decoding.
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  // What follows is most often an ASCII character that is no white space.
+  if (i < text.size() && is_ascii_non_space(text[i])) return text.substr(i);
   while (i < text.size()) {
     const Decoded d = decode_utf8(text, i);
     if (!is_white_space(d.code_point)) break;
@@ -169,6 +181,7 @@ std::string_view trim_start(std::string_view text) {
 }
 
 std::string_view trim_end(std::string_view text) {
+  if (!text.empty() && is_ascii_non_space(text.back())) return text;
   std::size_t end = text.size();
   while (end > 0) {
     std::size_t start = end - 1;

@@ -59,7 +59,7 @@ TEST(KeptLenses, AChangeTooCostlyToFollowIsBuiltAfresh) {
   const std::string params = R"({"textDocument":{"uri":"file:///a.qosa"}})";
   {
     const LineIndex lines(text);
-    LensLines lenses(text, lines, "file:///a.qosa");
+    LensLines lenses(text, [&]() -> const LineIndex& { return lines; }, "file:///a.qosa");
     std::string room;
     const std::size_t at = lines.start(2) + 10;
     EXPECT_FALSE(lenses.splice(line_splice(text, lines, at, at, "a", room)));
