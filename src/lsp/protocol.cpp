@@ -27,8 +27,8 @@ void JsonResult::append_to(std::string& out) const {
   }
 }
 
-const std::string* JsonResult::written_text() const {
-  const auto* written = std::get_if<Written>(&result_);
+std::string* JsonResult::written_text() {
+  auto* written = std::get_if<Written>(&result_);
   return written ? &written->text : nullptr;
 }
 

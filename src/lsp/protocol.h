@@ -62,7 +62,7 @@ class JsonResult {
   void append_to(std::string& out) const;
   std::string text() const;
   // The text when it was written, to send as it is; none for a value.
-  const std::string* written_text() const;
+  std::string* written_text();
 
  private:
   struct Written {

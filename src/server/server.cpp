@@ -28,9 +28,11 @@ std::expected<void, IoError> send_response(Session& s, RpcRequest& request) {
   } else {
     response.error = std::move(answer.error());
   }
-  // A written result goes out as it is, between the envelope's two ends.
-  if (const std::string* written = response.result ? response.result->written_text() : nullptr) {
-    return write_message(s.out, {response_head(response), *written, response_tail});
+  // A written result goes out as it is, after the envelope's head; the tail
+  // joins it, so the body is one write.
+  if (std::string* written = response.result ? response.result->written_text() : nullptr) {
+    *written += response_tail;
+    return write_message(s.out, {response_head(response), *written});
   }
   return write_message(s.out, to_json_text(response));
 }
