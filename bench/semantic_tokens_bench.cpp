@@ -91,9 +91,9 @@ void first_answer(benchmark::State& state, std::string_view method) {
     state.ResumeTiming();
     {
       auto answer = qosa::lsp::handle_request(params, method, *server);
-      written = answer->text().size();
       benchmark::DoNotOptimize(answer);
       state.PauseTiming();
+      written = answer->text().size();
     }
     server.reset();
     state.ResumeTiming();

@@ -63,6 +63,7 @@ const TokenLines& KeptLines::tokens(std::string_view text) {
 
 const SymbolLines& KeptLines::symbols(std::string_view text) {
   if (!symbols_) symbols_ = std::make_unique<SymbolLines>(text);
+  symbols_->renumber();
   return *symbols_;
 }
 
@@ -72,6 +73,7 @@ const LensLines& KeptLines::lenses(std::string_view text, std::string_view uri) 
     lenses_ = std::make_unique<LensLines>(text, index, uri);
   } else {
     lenses_->settle(text, index);
+    lenses_->renumber();
   }
   return *lenses_;
 }

@@ -78,6 +78,14 @@ class LineTable {
     added_.push_back({from, static_cast<std::uint32_t>(arena_.size() - from), extra});
   }
 
+  // Line `line` takes the bytes written since `from` in place of its own.
+  void replace(std::size_t line, std::size_t from, const Extra& extra) {
+    Slot& s = slots_[line];
+    dead_ += s.size;
+    s = {from, static_cast<std::uint32_t>(arena_.size() - from), extra};
+    if (dead_ > arena_.size() / 2 + 4096) compact();
+  }
+
   // Lines [first, first + removed) give way to the lines added since the
   // last splice.
   void splice(std::size_t first, std::size_t removed) {

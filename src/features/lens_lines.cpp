@@ -43,22 +43,24 @@ LensLines::LensLines(std::string_view text, Lines lines, std::string_view uri) :
   const std::size_t count = count_lines(text);
   table_.reserve(count, text.size());
   added_declarations_.reserve(count);
-  add_lines(text);
+  add_lines(text, 0);
   table_.splice(0, 0);
   added_declarations_.clear();
+  moved_from_ = table_.size();
   settle(text, lines);
 }
 
-void LensLines::add_lines(std::string_view whole_lines) {
+void LensLines::add_lines(std::string_view whole_lines, std::size_t index) {
   std::string& arena = table_.arena();
   LineCursor lines(whole_lines);
-  while (const auto line = lines.next()) {
+  for (; const auto line = lines.next(); ++index) {
     candidates_.clear();
     const LineLenses found = lens_rules(line->content, candidates_);
     const std::size_t from = arena.size();
+    const auto number = static_cast<std::uint32_t>(index);
     for (std::uint8_t i = 0; i < found.run_count; ++i) {
-      const Lens lens{{{0, 0}, {0, found.end}}, found.runs[i].kind, found.runs[i].name, 0};
-      json_.write_template(arena, code_lens_of(lens, uri_, title_), i > 0);
+      const Lens lens{{{number, 0}, {number, found.end}}, found.runs[i].kind, found.runs[i].name, 0};
+      json_.write(arena, code_lens_of(lens, uri_, title_), true);
     }
     std::uint8_t ids = 0;
     for (const std::string_view name : candidates_) {
@@ -68,7 +70,7 @@ void LensLines::add_lines(std::string_view whole_lines) {
       arena.append(reinterpret_cast<const char*>(&id), sizeof id);
       ++ids;
     }
-    table_.add(from, LineEntry{found.end, found.run_count, ids, found.declaration});
+    table_.add(from, LineEntry{number, found.end, found.run_count, ids, found.declaration});
     added_declarations_.push_back(found.declaration);
   }
 }
@@ -105,11 +107,19 @@ void LensLines::release(std::uint32_t id) {
   free_ids_.push_back(id);
 }
 
-std::uint32_t LensLines::candidate(std::size_t line, std::size_t k) const {
+std::string_view LensLines::lenses(std::size_t line) const {
   const std::string_view bytes = table_.bytes(line);
-  const std::size_t ids_from = bytes.size() - sizeof(std::uint32_t) * table_.extra(line).candidates;
+  return bytes.substr(0, bytes.size() - sizeof(std::uint32_t) * table_.extra(line).candidates);
+}
+
+std::string_view LensLines::ids(std::size_t line) const {
+  const std::string_view bytes = table_.bytes(line);
+  return bytes.substr(bytes.size() - sizeof(std::uint32_t) * table_.extra(line).candidates);
+}
+
+std::uint32_t LensLines::candidate(std::size_t line, std::size_t k) const {
   std::uint32_t id;
-  std::memcpy(&id, bytes.data() + ids_from + sizeof id * k, sizeof id);
+  std::memcpy(&id, ids(line).data() + sizeof id * k, sizeof id);
   return id;
 }
 
@@ -158,7 +168,7 @@ bool LensLines::splice(const LineSplice& splice) {
   // The new lines' names are taken before the old lines' are let go, so a
   // name that an edited line keeps stays counted.
   added_declarations_.clear();
-  add_lines(splice.added_text);
+  add_lines(splice.added_text, splice.first);
 
   // The old lines' runs leave the totals, and the names whose skip line goes
   // with them must find another.
@@ -218,7 +228,26 @@ bool LensLines::splice(const LineSplice& splice) {
     for (std::size_t k = 0; k < table_.extra(index).candidates; ++k) release(candidate(index, k));
   }
   table_.splice(splice.first, splice.removed);
+  if (shift != 0) moved_from_ = std::min(moved_from_, splice.first + splice.added);
   return true;
+}
+
+void LensLines::renumber() {
+  for (std::size_t line = moved_from_; line < table_.size(); ++line) {
+    LineEntry entry = table_.extra(line);
+    if (entry.number == line || entry.lenses == 0) continue;
+    // Copied first: writing may move the arena they lie in.
+    moved_.assign(table_.bytes(line));
+    const std::string_view bytes = moved_;
+    const std::string_view ids = bytes.substr(bytes.size() - sizeof(std::uint32_t) * entry.candidates);
+    std::string& arena = table_.arena();
+    const std::size_t from = arena.size();
+    entry.number = static_cast<std::uint32_t>(line);
+    renumber_line(arena, bytes.substr(0, bytes.size() - ids.size()), entry.number);
+    arena += ids;
+    table_.replace(line, from, entry);
+  }
+  moved_from_ = table_.size();
 }
 
 void LensLines::settle(std::string_view text, Lines index) {
@@ -285,11 +314,7 @@ void LensLines::stream(CodeLensWriter& sink) const {
     const LineEntry& entry = table_.extra(line);
     if (entry.lenses == 0 && entry.candidates == 0) continue;
     const auto number = static_cast<std::uint32_t>(line);
-    if (entry.lenses > 0) {
-      const std::string_view bytes = table_.bytes(line);
-      sink.add_line(bytes.substr(0, bytes.size() - sizeof(std::uint32_t) * entry.candidates),
-                    CodeLensJson::line_holes * entry.lenses, number);
-    }
+    if (entry.lenses > 0) sink.add_written(lenses(line));
     // The first name that is used anywhere; none, no lens.
     for (std::size_t k = 0; k < entry.candidates; ++k) {
       const Name& n = names_[candidate(line, k)];

@@ -45,17 +45,21 @@ class LensLines {
   // `text` and `lines` are the document's current text and its index.
   void settle(std::string_view text, Lines lines);
 
-  // After settle.
+  // Writes the lenses of the lines that moved again, with their new numbers.
+  void renumber();
+
+  // After settle and renumber.
   void stream(CodeLensWriter& sink) const;
   std::size_t expected_size() const;
 
  private:
-  // Beside each line's bytes: the templates of its first lenses, then the
-  // ids of the names its references rule tries.
+  // Beside each line's bytes: its first lenses as the answer holds them,
+  // then the ids of the names its references rule tries.
   struct LineEntry {
+    std::uint32_t number = 0;     // the line number its lenses were written with
     std::uint32_t end = 0;        // the UTF-16 column where its lenses end
-    std::uint8_t lenses = 0;      // of the first four rules, in the templates
-    std::uint8_t candidates = 0;  // names, after the templates
+    std::uint8_t lenses = 0;      // of the first four rules
+    std::uint8_t candidates = 0;  // names, after the lenses
     bool declaration = false;     // holds a declaration word
   };
 
@@ -86,7 +90,11 @@ class LensLines {
     bool operator()(std::string_view a, const Piece& b) const { return a == b.text; }
   };
 
-  void add_lines(std::string_view whole_lines);
+  // The lines of `whole_lines`, the first being line `index`.
+  void add_lines(std::string_view whole_lines, std::size_t index);
+  // A line's lenses of the first four rules, and its names' ids.
+  std::string_view lenses(std::size_t line) const;
+  std::string_view ids(std::size_t line) const;
   std::uint32_t acquire(std::string_view name);
   void release(std::uint32_t id);
   std::uint32_t candidate(std::size_t line, std::size_t k) const;
@@ -100,6 +108,7 @@ class LensLines {
   std::string uri_;
   LineTable<LineEntry> table_;
   std::vector<bool> added_declarations_;  // of the lines added since the last splice
+  std::size_t moved_from_ = 0;            // lines from here on may have moved
   boost::unordered_flat_map<std::string, std::uint32_t, PieceHash, PieceEqual> ids_;
   std::vector<Name> names_;               // by id
   std::vector<std::uint32_t> free_ids_;
@@ -109,6 +118,7 @@ class LensLines {
   // What finding a line's lenses reuses.
   std::vector<std::string_view> candidates_;
   std::string title_;
+  std::string moved_;
   CodeLensJson json_;
 };
 

@@ -502,7 +502,7 @@ void TokenLines::splice(const LineSplice& splice) {
   }
 }
 
-std::size_t TokenLines::expected_size() const { return table_.arena_size() + 8 * table_.size() + 16; }
+std::size_t TokenLines::expected_size() const { return table_.arena_size() + 16; }
 
 std::optional<std::string> declared_variable_name(std::string_view line) {
   const auto name = variable_name(line, find_declaration_words(line));

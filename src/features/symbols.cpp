@@ -362,6 +362,7 @@ struct SymbolLines::Scratch {
   std::string lower;
   std::string lower_head;
   std::string detail;
+  std::string moved;
 };
 
 void for_each_symbol(std::string_view text, support::FunctionRef<void(const SymbolRecord&)> fn) {
@@ -377,34 +378,49 @@ void for_each_symbol(std::string_view text, support::FunctionRef<void(const Symb
 SymbolLines::SymbolLines(std::string_view text) : scratch_(std::make_unique<Scratch>()) {
   // Symbols of real documents take about twice the text.
   table_.reserve(count_lines(text), 2 * text.size());
-  add_lines(text);
+  add_lines(text, 0);
   table_.splice(0, 0);
+  moved_from_ = table_.size();
 }
 
 SymbolLines::~SymbolLines() = default;
 
-void SymbolLines::add_lines(std::string_view whole_lines) {
+void SymbolLines::add_lines(std::string_view whole_lines, std::size_t index) {
   LineCursor lines(whole_lines);
   std::string& arena = table_.arena();
   Scratch& s = *scratch_;
-  while (const auto line = lines.next()) {
+  for (; const auto line = lines.next(); ++index) {
     const std::size_t from = arena.size();
-    std::uint32_t holes = 0;
-    line_symbols(SymbolLine{line->content, 0, s.lower, s.detail}, s.lower_head, [&](const SymbolRecord& symbol) {
-      if (holes > 0) arena += ',';
-      document_symbol_template(arena, symbol);
-      holes += symbol_line_holes;
+    const auto number = static_cast<std::uint32_t>(index);
+    line_symbols(SymbolLine{line->content, number, s.lower, s.detail}, s.lower_head, [&](const SymbolRecord& symbol) {
+      arena += ',';
+      document_symbol_json(arena, symbol);
     });
-    table_.add(from, holes);
+    table_.add(from, number);
   }
 }
 
 void SymbolLines::splice(const LineSplice& splice) {
-  add_lines(splice.added_text);
+  add_lines(splice.added_text, splice.first);
   table_.splice(splice.first, splice.removed);
+  if (splice.added != splice.removed) moved_from_ = std::min(moved_from_, splice.first + splice.added);
 }
 
-std::size_t SymbolLines::expected_size() const { return table_.arena_size() + 40 * table_.size() + 2; }
+void SymbolLines::renumber() {
+  for (std::size_t line = moved_from_; line < table_.size(); ++line) {
+    const auto number = static_cast<std::uint32_t>(line);
+    if (table_.extra(line) == number || table_.bytes(line).empty()) continue;
+    // Copied first: writing may move the arena it lies in.
+    std::string& moved = scratch_->moved;
+    moved.assign(table_.bytes(line));
+    const std::size_t from = table_.arena().size();
+    renumber_line(table_.arena(), moved, number);
+    table_.replace(line, from, number);
+  }
+  moved_from_ = table_.size();
+}
+
+std::size_t SymbolLines::expected_size() const { return table_.arena_size() + 2; }
 
 DocumentSymbols handle_document_symbols(std::string_view text) {
   auto lines = std::make_shared<const SymbolLines>(text);

@@ -25,32 +25,35 @@ std::string_view slice_from_char(std::string_view text, std::size_t n);
 // symbol's texts live until the next call.
 void for_each_symbol(std::string_view text, support::FunctionRef<void(const SymbolRecord&)> fn);
 
-// The symbols of each line of a document, written with their line numbers
-// left open, kept across changes: a change classifies again only the lines
-// it touched, and the answer writes the kept lines with their numbers.
+// The symbols of each line of a document as the answer holds them, kept
+// across changes: a change classifies again only the lines it touched; the
+// lines after them, when lines came or went, are written again with their
+// new numbers before the next answer, which is the kept lines in as few
+// stretches as they lie.
 class SymbolLines {
  public:
   explicit SymbolLines(std::string_view text);
   ~SymbolLines();
 
   void splice(const LineSplice& splice);
+  // Writes the lines that moved again, with their new numbers.
+  void renumber();
 
+  // After renumber.
   template <class Sink>
   void stream(Sink& sink) const {
-    for (std::size_t line = 0; line < table_.size(); ++line) {
-      if (const std::uint32_t holes = table_.extra(line)) {
-        sink.add_line(table_.bytes(line), holes, static_cast<std::uint32_t>(line));
-      }
-    }
+    table_.for_each_stretch([&](std::string_view symbols) { sink.add_written(symbols); });
   }
   std::size_t expected_size() const;
 
   struct Scratch;  // the buffers classifying a line reuses
 
  private:
-  void add_lines(std::string_view whole_lines);
+  // The lines of `whole_lines`, the first being line `index`.
+  void add_lines(std::string_view whole_lines, std::size_t index);
 
-  LineTable<std::uint32_t> table_;  // beside each line, the line holes of its symbols
+  LineTable<std::uint32_t> table_;  // beside each line, the number it was written with
+  std::size_t moved_from_;          // lines from here on may have moved
   std::unique_ptr<Scratch> scratch_;
 };
 

@@ -22,9 +22,25 @@ ResponseError serialization_error(std::string_view message) {
 void JsonResult::append_to(std::string& out) const {
   if (const auto* value = std::get_if<json::value>(&result_)) {
     support::append_json(out, *value);
-  } else {
-    out += std::get<Written>(result_).text;
+    return;
   }
+  std::vector<std::string_view> pieces;
+  written_pieces(pieces);
+  for (const std::string_view piece : pieces) out += piece;
+}
+
+bool JsonResult::written_pieces(std::vector<std::string_view>& out) const {
+  const auto* written = std::get_if<Written>(&result_);
+  if (!written) return false;
+  const std::string_view text = written->text;
+  std::size_t from = 0;
+  for (const Borrowed& b : written->borrowed) {
+    if (b.at > from) out.push_back(text.substr(from, b.at - from));
+    out.push_back(b.text);
+    from = b.at;
+  }
+  if (from < text.size()) out.push_back(text.substr(from));
+  return true;
 }
 
 std::string* JsonResult::written_text() {

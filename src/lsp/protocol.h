@@ -47,6 +47,15 @@ ResponseError response_error(ErrorCode code, std::string message);
 // -32603 "Serialization error: {message}".
 ResponseError serialization_error(std::string_view message);
 
+// A stretch of a written result that stays where a feature keeps it instead
+// of being copied: it stands after the first `at` bytes of the written text.
+// What it points into must not change before the response is sent, which is
+// before the next message is read.
+struct Borrowed {
+  std::size_t at = 0;
+  std::string_view text;
+};
+
 // A request's result: a JSON value, or JSON text already written, which the
 // response carries unchanged (a large result need not be built as a value
 // tree first). Written text must keep object members sorted byte-wise.
@@ -56,17 +65,23 @@ class JsonResult {
     requires std::constructible_from<boost::json::value, T>
   JsonResult(T&& value) : result_(boost::json::value(std::forward<T>(value))) {}
 
-  static JsonResult written(std::string text) { return JsonResult(Written{std::move(text)}); }
+  static JsonResult written(std::string text, std::vector<Borrowed> borrowed = {}) {
+    return JsonResult(Written{std::move(text), std::move(borrowed)});
+  }
 
   // Appends the compact text of the result.
   void append_to(std::string& out) const;
   std::string text() const;
-  // The text when it was written, to send as it is; none for a value.
+  // The written text, borrowed stretches aside; none for a value.
   std::string* written_text();
+  // The pieces of the written text, in order, to send as they are; false for
+  // a value.
+  bool written_pieces(std::vector<std::string_view>& out) const;
 
  private:
   struct Written {
     std::string text;
+    std::vector<Borrowed> borrowed;  // in order
   };
   explicit JsonResult(Written written) : result_(std::move(written)) {}
 

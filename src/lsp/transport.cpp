@@ -133,10 +133,10 @@ std::expected<std::optional<Message>, IoError> read_message(InputBuffer& in, std
 }
 
 std::expected<void, IoError> write_message(OutputBuffer& out, std::string_view body) {
-  return write_message(out, {body});
+  return write_message(out, std::span(&body, 1));
 }
 
-std::expected<void, IoError> write_message(OutputBuffer& out, std::initializer_list<std::string_view> body) {
+std::expected<void, IoError> write_message(OutputBuffer& out, std::span<const std::string_view> body) {
   std::size_t size = 0;
   for (const std::string_view piece : body) size += piece.size();
   std::string header = "Content-Length: ";

@@ -2,10 +2,9 @@
 // JSON-RPC messages.
 #pragma once
 
-#include <initializer_list>
-
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +25,6 @@ std::expected<std::optional<Message>, IoError> read_message(InputBuffer& in, std
 // Frames `body`, writes it and flushes.
 std::expected<void, IoError> write_message(OutputBuffer& out, std::string_view body);
 // The same for a body given in pieces, written one after the other.
-std::expected<void, IoError> write_message(OutputBuffer& out, std::initializer_list<std::string_view> body);
+std::expected<void, IoError> write_message(OutputBuffer& out, std::span<const std::string_view> body);
 
 }  // namespace qosa::lsp

@@ -53,20 +53,23 @@ void append_text_edit_head(std::string& out, std::string_view new_text) {
   out += R"(,"range":)";
 }
 
-void append_line_template(std::string& out, std::string_view bytes, std::size_t holes, std::uint32_t line) {
+void renumber_line(std::string& out, std::string_view written, std::uint32_t line) {
+  constexpr std::string_view member = R"("line":)";
   char digits[support::max_decimal_digits];
-  const auto number = static_cast<std::size_t>(support::write_small_decimal(digits, line) - digits);
-  append_written(out, bytes.size() + holes * number, [&](char* p) {
-    const char* from = bytes.data();
-    const char* const end = from + bytes.size();
-    for (std::size_t left = holes; left > 0; --left) {
-      const auto* hole = static_cast<const char*>(std::memchr(from, line_hole, static_cast<std::size_t>(end - from)));
-      p = write_bytes(p, std::string_view(from, static_cast<std::size_t>(hole - from)));
-      p = write_bytes(p, std::string_view(digits, number));
-      from = hole + 1;
+  const std::string_view number(digits, static_cast<std::size_t>(support::write_small_decimal(digits, line) - digits));
+  out.reserve(out.size() + written.size() + 2 * support::max_decimal_digits);
+  for (std::size_t from = 0;;) {
+    const std::size_t at = written.find(member, from);
+    if (at == std::string_view::npos) {
+      out += written.substr(from);
+      return;
     }
-    return write_bytes(p, std::string_view(from, static_cast<std::size_t>(end - from)));
-  });
+    const std::size_t digits_at = at + member.size();
+    out += written.substr(from, digits_at - from);
+    out += number;
+    from = written.find_first_not_of("0123456789", digits_at);
+    if (from == std::string_view::npos) from = written.size();
+  }
 }
 
 void write_json(std::string& out, const Hover& hover) {
@@ -225,7 +228,18 @@ void write_json(std::string& out, const PublishDiagnosticsParams& params) {
 
 // ---------------------------------------------------------------------------
 
-SemanticTokenEncoder::SemanticTokenEncoder(std::string& out) : out_(out) { out_ += R"({"data":[)"; }
+void take_written(std::string& out, std::vector<Borrowed>* borrowed, std::string_view written) {
+  if (borrowed && written.size() >= borrowed_at_least) {
+    borrowed->push_back({out.size(), written});
+  } else {
+    out += written;
+  }
+}
+
+SemanticTokenEncoder::SemanticTokenEncoder(std::string& out, std::vector<Borrowed>* borrowed)
+    : out_(out), borrowed_(borrowed) {
+  out_ += R"({"data":[)";
+}
 
 namespace {
 
@@ -290,7 +304,7 @@ void SemanticTokenEncoder::append_encoded(std::string_view lines) {
   // Each line brings the comma before it; the array's first has none.
   if (first_) lines.remove_prefix(1);
   first_ = false;
-  out_ += lines;
+  take_written(out_, borrowed_, lines);
 }
 
 void SemanticTokenEncoder::finish() { out_ += "]}"; }
@@ -307,17 +321,13 @@ std::string encode_semantic_tokens(std::span<const SemanticToken> ordered) {
 
 // ---------------------------------------------------------------------------
 
-DocumentSymbolWriter::DocumentSymbolWriter(std::string& out) : out_(out) { out_ += '['; }
+DocumentSymbolWriter::DocumentSymbolWriter(std::string& out, std::vector<Borrowed>* borrowed)
+    : out_(out), borrowed_(borrowed) {
+  out_ += '[';
+}
 
 namespace {
 
-template <class WriteLine>
-char* write_symbol_range(char* p, const Range& r) {
-  return detail::write_range_members<std::uint32_t, WriteLine>(p, r.start.line, r.start.character, r.end.line,
-                                                              r.end.character);
-}
-
-template <class WriteLine>
 void append_symbol(std::string& out, const SymbolRecord& symbol, bool comma) {
   // Member names, the kind and eight numbers, besides the escaped texts.
   constexpr std::size_t most_fixed_bytes = 128 + 8 * support::max_decimal_digits;
@@ -338,41 +348,41 @@ void append_symbol(std::string& out, const SymbolRecord& symbol, bool comma) {
     p = write_bytes(p, R"(,"name":")");
     p = support::write_json_escaped(p, symbol.name);
     p = write_bytes(p, R"(","range":)");
-    p = write_symbol_range<WriteLine>(p, symbol.range);
+    p = write_range(p, symbol.range);
     p = write_bytes(p, R"(,"selectionRange":)");
-    p = write_symbol_range<WriteLine>(p, symbol.selection_range);
+    p = write_range(p, symbol.selection_range);
     *p++ = '}';
     return p;
   });
 }
 
+// Records written before, each after a comma; the array's first has none.
+void append_written_records(std::string& out, std::vector<Borrowed>* borrowed, std::string_view records,
+                            bool& first) {
+  if (records.empty()) return;
+  if (first) records.remove_prefix(1);
+  first = false;
+  take_written(out, borrowed, records);
+}
+
 }  // namespace
 
-void document_symbol_json(std::string& out, const SymbolRecord& symbol) {
-  append_symbol<detail::SmallDecimal>(out, symbol, false);
-}
-
-void document_symbol_template(std::string& out, const SymbolRecord& symbol) {
-  append_symbol<detail::LineHole>(out, symbol, false);
-}
+void document_symbol_json(std::string& out, const SymbolRecord& symbol) { append_symbol(out, symbol, false); }
 
 void DocumentSymbolWriter::add(const SymbolRecord& symbol) {
-  append_symbol<detail::SmallDecimal>(out_, symbol, !first_);
+  append_symbol(out_, symbol, !first_);
   first_ = false;
 }
 
-void DocumentSymbolWriter::add_line(std::string_view symbols, std::size_t holes, std::uint32_t line) {
-  if (!first_) out_ += ',';
-  first_ = false;
-  append_line_template(out_, symbols, holes, line);
+void DocumentSymbolWriter::add_written(std::string_view symbols) {
+  append_written_records(out_, borrowed_, symbols, first_);
 }
 
 void DocumentSymbolWriter::finish() { out_ += ']'; }
 
 // ---------------------------------------------------------------------------
 
-template <class WriteLine>
-void CodeLensJson::append(std::string& out, const CodeLens& lens, bool comma) {
+void CodeLensJson::write(std::string& out, const CodeLens& lens, bool comma) {
   const LensCommand& command = lens.command;
   if (command.uri_argument && (command.uri_argument->data() != last_uri_.data() || command.uri_argument->size() != last_uri_.size())) {
     last_uri_ = *command.uri_argument;
@@ -396,34 +406,22 @@ void CodeLensJson::append(std::string& out, const CodeLens& lens, bool comma) {
       return q;
     });
     p = write_bytes(p, R"(,"range":)");
-    const Range& r = lens.range;
-    p = detail::write_range_members<std::uint32_t, WriteLine>(p, r.start.line, r.start.character, r.end.line,
-                                                              r.end.character);
+    p = write_range(p, lens.range);
     *p++ = '}';
     return p;
   });
 }
 
-void CodeLensJson::write(std::string& out, const CodeLens& lens, bool comma) {
-  append<detail::SmallDecimal>(out, lens, comma);
+CodeLensWriter::CodeLensWriter(std::string& out, std::vector<Borrowed>* borrowed) : out_(out), borrowed_(borrowed) {
+  out_ += '[';
 }
-
-void CodeLensJson::write_template(std::string& out, const CodeLens& lens, bool comma) {
-  append<detail::LineHole>(out, lens, comma);
-}
-
-CodeLensWriter::CodeLensWriter(std::string& out) : out_(out) { out_ += '['; }
 
 void CodeLensWriter::add(const CodeLens& lens) {
   json_.write(out_, lens, !first_);
   first_ = false;
 }
 
-void CodeLensWriter::add_line(std::string_view lenses, std::size_t holes, std::uint32_t line) {
-  if (!first_) out_ += ',';
-  first_ = false;
-  append_line_template(out_, lenses, holes, line);
-}
+void CodeLensWriter::add_written(std::string_view lenses) { append_written_records(out_, borrowed_, lenses, first_); }
 
 void CodeLensWriter::finish() { out_ += ']'; }
 

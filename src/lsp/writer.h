@@ -64,28 +64,15 @@ void write_json(std::string& out, const std::optional<T>& record) {
 // Room a range takes at most.
 inline constexpr std::size_t max_range_size = 62 + 4 * support::max_decimal_digits;
 
-// Kept answers write a line's records once, with each line number left as
-// this byte, and fill in the line's current number each time they are asked
-// (append_line_template). JSON text holds no raw control character, so the
-// hole cannot be mistaken for text.
-inline constexpr char line_hole = '\x01';
-
 namespace detail {
 
 // How the numbers of positions are written: lines and columns of the
-// features' own records, the 64-bit numbers a client sent, and a line left
-// as a hole.
+// features' own records, and the 64-bit numbers a client sent.
 struct SmallDecimal {
   [[gnu::always_inline]] char* operator()(char* p, std::uint32_t v) const { return support::write_small_decimal(p, v); }
 };
 struct Decimal {
   char* operator()(char* p, std::uint64_t v) const { return support::write_decimal(p, v); }
-};
-struct LineHole {
-  char* operator()(char* p, std::uint32_t) const {
-    *p++ = line_hole;
-    return p;
-  }
 };
 
 // {"character":..,"line":..}: the members of a position, for every kind of number.
@@ -124,18 +111,26 @@ template <class Number, class WriteLine = SmallDecimal, class WriteCharacter = S
 // The start of a TextEdit, {"newText":..,"range":; the range and "}" follow.
 void append_text_edit_head(std::string& out, std::string_view new_text);
 
-// Copies a line's records written with line holes, each of its `holes` holes
-// filled with `line`.
-void append_line_template(std::string& out, std::string_view bytes, std::size_t holes, std::uint32_t line);
+// Records of one line as this writer wrote them, written again for the
+// line's new number, when lines came or went before it: every "line" member
+// takes `line`. No escaped text holds an unescaped quote, so none reads as
+// a member's name.
+void renumber_line(std::string& out, std::string_view written, std::uint32_t line);
 
 // ---------------------------------------------------------------------------
 // Sinks
+
+// Stretches written before that a sink borrows, when it is given a place to
+// note them, instead of copying them into the answer: large ones only, so an
+// answer goes out in few pieces.
+inline constexpr std::size_t borrowed_at_least = 16 * 1024;
+void take_written(std::string& out, std::vector<Borrowed>* borrowed, std::string_view written);
 
 // {"data":[...]}: ordered tokens, five integers each, relative to the token
 // before; given a line at a time or all at once, or as lines encoded before.
 class SemanticTokenEncoder {
  public:
-  explicit SemanticTokenEncoder(std::string& out);
+  explicit SemanticTokenEncoder(std::string& out, std::vector<Borrowed>* borrowed = nullptr);
   void append(std::span<const SemanticToken> ordered);
   // Appends lines as encode_line wrote them, one after the other in line
   // order; a stretch may hold many.
@@ -151,6 +146,7 @@ class SemanticTokenEncoder {
 
  private:
   std::string& out_;
+  std::vector<Borrowed>* borrowed_;
   std::uint32_t prev_line_ = 0;
   std::uint32_t prev_start_ = 0;
   bool first_ = true;
@@ -165,21 +161,19 @@ std::string encode_semantic_tokens(std::span<const SemanticToken> ordered);
 // A symbol's object; "detail" is null when absent.
 void document_symbol_json(std::string& out, const SymbolRecord& symbol);
 inline void write_json(std::string& out, const SymbolRecord& symbol) { document_symbol_json(out, symbol); }
-// The same with the four line numbers left as holes.
-inline constexpr std::size_t symbol_line_holes = 4;
-void document_symbol_template(std::string& out, const SymbolRecord& symbol);
 
 // [SymbolRecord, ...]
 class DocumentSymbolWriter {
  public:
-  explicit DocumentSymbolWriter(std::string& out);
+  explicit DocumentSymbolWriter(std::string& out, std::vector<Borrowed>* borrowed = nullptr);
   void add(const SymbolRecord& symbol);
-  // Symbols of one line, written by document_symbol_template and joined by ",".
-  void add_line(std::string_view symbols, std::size_t holes, std::uint32_t line);
+  // Symbols written before, each by document_symbol_json after a comma.
+  void add_written(std::string_view symbols);
   void finish();
 
  private:
   std::string& out_;
+  std::vector<Borrowed>* borrowed_;
   bool first_ = true;
 };
 
@@ -188,14 +182,8 @@ class DocumentSymbolWriter {
 class CodeLensJson {
  public:
   void write(std::string& out, const CodeLens& lens, bool comma);
-  // The same with the two line numbers left as holes.
-  static constexpr std::size_t line_holes = 2;
-  void write_template(std::string& out, const CodeLens& lens, bool comma);
 
  private:
-  template <class WriteLine>
-  void append(std::string& out, const CodeLens& lens, bool comma);
-
   std::string_view last_uri_;
   std::string escaped_uri_;
 };
@@ -203,14 +191,15 @@ class CodeLensJson {
 // [CodeLens, ...]
 class CodeLensWriter {
  public:
-  explicit CodeLensWriter(std::string& out);
+  explicit CodeLensWriter(std::string& out, std::vector<Borrowed>* borrowed = nullptr);
   void add(const CodeLens& lens);
-  // Lenses of one line, written by CodeLensJson::write_template and joined by ",".
-  void add_line(std::string_view lenses, std::size_t holes, std::uint32_t line);
+  // Lenses written before, each by CodeLensJson::write after a comma.
+  void add_written(std::string_view lenses);
   void finish();
 
  private:
   std::string& out_;
+  std::vector<Borrowed>* borrowed_;
   bool first_ = true;
   CodeLensJson json_;
 };
@@ -241,10 +230,12 @@ concept Streamed = requires(const T& t, typename SinkOf<typename T::record>::typ
   { t.expected_size() } -> std::convertible_to<std::size_t>;
 };
 
+// With `borrowed`, large stretches the source keeps are noted there rather
+// than copied into `out`.
 template <Streamed T>
-void write_json(std::string& out, const T& source) {
+void write_json(std::string& out, const T& source, std::vector<Borrowed>* borrowed = nullptr) {
   out.reserve(out.size() + source.expected_size());
-  typename SinkOf<typename T::record>::type sink(out);
+  typename SinkOf<typename T::record>::type sink(out, borrowed);
   source.stream(sink);
   sink.finish();
 }

@@ -73,6 +73,19 @@ Answer answer(const Result& result) {
   write_json(out, result);
   return JsonResult::written(std::move(out));
 }
+
+// A streamed one borrows the large stretches of what the document keeps:
+// they stay unchanged until the response is sent. A view that owns what it
+// streams lives only for this call, so what it owns is copied.
+template <Streamed Result>
+Answer answer(const Result& result) {
+  std::string out;
+  std::vector<Borrowed> borrowed;
+  bool kept = true;
+  if constexpr (requires { result.owned; }) kept = result.owned == nullptr;
+  write_json(out, result, kept ? &borrowed : nullptr);
+  return JsonResult::written(std::move(out), std::move(borrowed));
+}
 Answer answer(const InitializeResult& result) { return JsonResult(to_json(result)); }
 
 // A request row: the params converted into `Params` (else `invalid`); then,

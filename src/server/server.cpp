@@ -1,6 +1,8 @@
 #include "server/server.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "lsp/protocol.h"
 #include "lsp/transport.h"
@@ -28,11 +30,14 @@ std::expected<void, IoError> send_response(Session& s, RpcRequest& request) {
   } else {
     response.error = std::move(answer.error());
   }
-  // A written result goes out as it is, after the envelope's head; the tail
-  // joins it, so the body is one write.
+  // A written result goes out as it is, in its pieces, after the envelope's
+  // head; the tail joins its own text, which ends it.
   if (std::string* written = response.result ? response.result->written_text() : nullptr) {
     *written += response_tail;
-    return write_message(s.out, {response_head(response), *written});
+    const std::string head = response_head(response);
+    std::vector<std::string_view> pieces{head};
+    response.result->written_pieces(pieces);
+    return write_message(s.out, pieces);
   }
   return write_message(s.out, to_json_text(response));
 }

@@ -227,6 +227,31 @@ TEST(Writer, CodeLenses) {
   EXPECT_EQ(out, general(expected));
 }
 
+// A line's records written again for another line number are the records
+// written for that number, whatever their texts hold.
+TEST(Writer, RenumberedLinesAreWrittenAnew) {
+  std::vector<std::string> tricky = texts;
+  for (const char* t : {R"("line":5)", R"(x","line":1})", R"(\"line\":)", R"(line\)", R"(\\)"}) tricky.push_back(t);
+  const auto symbol = [](const std::string& t, std::uint32_t line) {
+    return SymbolRecord{t, t, Range{{line, 0}, {line, 12}}, Range{{line, 3}, {line, 4}}, SymbolKind::variable};
+  };
+  const auto lens = [](const std::string& t, std::uint32_t line) {
+    return CodeLens{Range{{line, 0}, {line, 7}}, LensCommand{t, "qosa.runTest", std::optional<std::string_view>(t), t}};
+  };
+  for (const auto& [from, to] : {std::pair{7u, 8u}, {9u, 10u}, {10u, 9u}, {0u, 4294967295u}, {123456u, 0u}}) {
+    std::string written, renumbered, expected;
+    for (const std::string& t : tricky) {
+      document_symbol_json(written, symbol(t, from));
+      document_symbol_json(expected, symbol(t, to));
+      CodeLensJson json;
+      json.write(written, lens(t, from), true);
+      json.write(expected, lens(t, to), true);
+    }
+    renumber_line(renumbered, written, to);
+    EXPECT_EQ(renumbered, expected) << from << " -> " << to;
+  }
+}
+
 // Places of a word across documents, as references and rename hand them over.
 struct Places {
   struct Ranges {
