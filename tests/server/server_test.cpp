@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/test_streams.h"
+#include "features/code_lens.h"
+#include "features/semantic_tokens.h"
+#include "features/symbols.h"
+#include "lsp/writer.h"
 
 namespace qosa::lsp {
 namespace {
@@ -158,6 +163,55 @@ TEST(Run, SearchesFollowTheTextThroughEveryNotification) {
                               answer(2, "[" + at(0, 0, 2) + "," + at(1, 0, 2) + "," + at(1, 3, 5) + "]") +
                               published(uri) + answer(3, "[" + at(0, 0, 2) + "]") + answer(4, "null") +
                               published(uri) + answer(5, "[" + at(0, 0, 1) + "]"));
+}
+
+// Answers large enough to go out in pieces borrowed from what the document
+// keeps, after changes that moved lines: each frame holds, in order, what the
+// record writers write for the text on their own.
+TEST(Run, LargeKeptAnswersGoOutWhole) {
+  const std::string uri = "file:///a.qosa";
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    text += "fonksiyon f" + std::to_string(i) + "(a) -> tamsayı {\n  değişken x" + std::to_string(i) +
+            " = f" + std::to_string(i / 2) + "(1)\n}\n";
+  }
+  const std::string changed = "let y = 1\n" + text;
+  const auto request = [&](int id, std::string_view method) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + std::string(method) +
+           R"(","params":{"textDocument":{"uri":")" + uri + R"("}}})";
+  };
+  const char* const methods[] = {"textDocument/semanticTokens/full", "textDocument/documentSymbol",
+                                 "textDocument/codeLens"};
+  std::string escaped;  // as JSON: the text holds no quote or backslash
+  for (const char c : text) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+  std::vector<std::string> bodies{open(uri, escaped)};
+  for (int round = 0; round < 2; ++round) {
+    for (int m = 0; m < 3; ++m) bodies.push_back(request(10 * round + m, methods[m]));
+    if (round == 0) bodies.push_back(change(uri, R"([{"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"text":"let y = 1\n"}])"));
+  }
+  Session s(bodies);
+
+  const auto written = [&](std::string_view current) {
+    std::vector<std::string> out;
+    std::vector<SemanticToken> tokens;
+    for_each_line_tokens(current, [&](std::span<const SemanticToken> line) { tokens.insert(tokens.end(), line.begin(), line.end()); });
+    out.push_back(encode_semantic_tokens(tokens));
+    out.emplace_back();
+    write_json(out.back(), handle_document_symbols(current));
+    out.emplace_back();
+    write_json(out.back(), compute_code_lenses(current, uri));
+    return out;
+  };
+  std::string expected = published(uri);
+  for (int round = 0; round < 2; ++round) {
+    const auto answers = written(round == 0 ? text : changed);
+    for (int m = 0; m < 3; ++m) {
+      ASSERT_GT(answers[m].size(), 2 * borrowed_at_least);
+      expected += frame(R"({"jsonrpc":"2.0","id":)" + std::to_string(10 * round + m) + R"(,"result":)" + answers[m] + "}");
+    }
+    if (round == 0) expected += published(uri);
+  }
+  EXPECT_EQ(s.out.text(), expected);
 }
 
 TEST(Run, BadDocumentParamsAreLoggedAndSurvived) {
