@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ class LineTable {
     const Slot& s = slots_[line];
     return std::string_view(arena_).substr(s.offset, s.size);
   }
+  std::span<char> bytes_to_change(std::size_t line) {
+    const Slot& s = slots_[line];
+    return std::span<char>(arena_.data() + s.offset, s.size);
+  }
   const Extra& extra(std::size_t line) const { return slots_[line].extra; }
 
   // Calls fn(bytes) for the bytes of every line, in line order, joined into
@@ -83,7 +88,7 @@ class LineTable {
     Slot& s = slots_[line];
     dead_ += s.size;
     s = {from, static_cast<std::uint32_t>(arena_.size() - from), extra};
-    if (dead_ > arena_.size() / 2 + 4096) compact();
+    if (too_dead()) compact();
   }
 
   // Lines [first, first + removed) give way to the lines added since the
@@ -105,7 +110,7 @@ class LineTable {
       slots_.insert(slots_.erase(at, at + static_cast<std::ptrdiff_t>(removed)), added_.begin(), added_.end());
     }
     added_.clear();
-    if (dead_ > arena_.size() / 2 + 4096) compact();
+    if (too_dead()) compact();
   }
 
  private:
@@ -115,9 +120,14 @@ class LineTable {
     Extra extra;
   };
 
+  // Dead bytes are dropped once they are half the live ones, so the arena
+  // stays within twice what it holds.
+  bool too_dead() const { return dead_ > 4096 && 3 * dead_ > arena_.size(); }
+
   void compact() {
     std::string live;
-    live.reserve(arena_.size() - dead_);
+    const std::size_t size = arena_.size() - dead_;
+    live.reserve(size + size / 4);
     for (Slot& s : slots_) {
       const std::size_t offset = live.size();
       live.append(arena_, s.offset, s.size);

@@ -236,6 +236,12 @@ void LensLines::renumber() {
   for (std::size_t line = moved_from_; line < table_.size(); ++line) {
     LineEntry entry = table_.extra(line);
     if (entry.number == line || entry.lenses == 0) continue;
+    const std::span<char> written = table_.bytes_to_change(line);
+    if (renumber_line_in_place(written.first(written.size() - sizeof(std::uint32_t) * entry.candidates), entry.number,
+                               static_cast<std::uint32_t>(line))) {
+      table_.extra(line).number = static_cast<std::uint32_t>(line);
+      continue;
+    }
     // Copied first: writing may move the arena they lie in.
     moved_.assign(table_.bytes(line));
     const std::string_view bytes = moved_;

@@ -410,6 +410,10 @@ void SymbolLines::renumber() {
   for (std::size_t line = moved_from_; line < table_.size(); ++line) {
     const auto number = static_cast<std::uint32_t>(line);
     if (table_.extra(line) == number || table_.bytes(line).empty()) continue;
+    if (renumber_line_in_place(table_.bytes_to_change(line), table_.extra(line), number)) {
+      table_.extra(line) = number;
+      continue;
+    }
     // Copied first: writing may move the arena it lies in.
     std::string& moved = scratch_->moved;
     moved.assign(table_.bytes(line));

@@ -53,11 +53,30 @@ void append_text_edit_head(std::string& out, std::string_view new_text) {
   out += R"(,"range":)";
 }
 
+namespace {
+
+constexpr std::string_view line_member = R"("line":)";
+
+}  // namespace
+
+bool renumber_line_in_place(std::span<char> written, std::uint32_t written_line, std::uint32_t line) {
+  char old_digits[support::max_decimal_digits];
+  char digits[support::max_decimal_digits];
+  const auto old_size = static_cast<std::size_t>(support::write_small_decimal(old_digits, written_line) - old_digits);
+  const auto size = static_cast<std::size_t>(support::write_small_decimal(digits, line) - digits);
+  if (size != old_size) return false;
+  const std::string_view text(written.data(), written.size());
+  for (std::size_t at = text.find(line_member); at != std::string_view::npos;
+       at = text.find(line_member, at + line_member.size())) {
+    std::memcpy(written.data() + at + line_member.size(), digits, size);
+  }
+  return true;
+}
+
 void renumber_line(std::string& out, std::string_view written, std::uint32_t line) {
-  constexpr std::string_view member = R"("line":)";
+  constexpr std::string_view member = line_member;
   char digits[support::max_decimal_digits];
   const std::string_view number(digits, static_cast<std::size_t>(support::write_small_decimal(digits, line) - digits));
-  out.reserve(out.size() + written.size() + 2 * support::max_decimal_digits);
   for (std::size_t from = 0;;) {
     const std::size_t at = written.find(member, from);
     if (at == std::string_view::npos) {

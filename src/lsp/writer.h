@@ -116,6 +116,9 @@ void append_text_edit_head(std::string& out, std::string_view new_text);
 // takes `line`. No escaped text holds an unescaped quote, so none reads as
 // a member's name.
 void renumber_line(std::string& out, std::string_view written, std::uint32_t line);
+// The same in place, for records written with `written_line`, when the new
+// number has as many digits; false, with nothing changed, when it has not.
+bool renumber_line_in_place(std::span<char> written, std::uint32_t written_line, std::uint32_t line);
 
 // ---------------------------------------------------------------------------
 // Sinks

@@ -249,6 +249,11 @@ TEST(Writer, RenumberedLinesAreWrittenAnew) {
     }
     renumber_line(renumbered, written, to);
     EXPECT_EQ(renumbered, expected) << from << " -> " << to;
+    // In place only when the number keeps its width.
+    std::string in_place = written;
+    const bool same_width = std::to_string(from).size() == std::to_string(to).size();
+    EXPECT_EQ(renumber_line_in_place(in_place, from, to), same_width) << from << " -> " << to;
+    EXPECT_EQ(in_place, same_width ? expected : written) << from << " -> " << to;
   }
 }
 
