@@ -73,7 +73,6 @@ const LensLines& KeptLines::lenses(std::string_view text, std::string_view uri) 
     lenses_ = std::make_unique<LensLines>(text, index, uri);
   } else {
     lenses_->settle(text, index);
-    lenses_->renumber();
   }
   return *lenses_;
 }

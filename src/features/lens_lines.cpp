@@ -40,37 +40,59 @@ std::size_t LensLines::PieceHash::operator()(std::string_view text) const {
 }
 
 LensLines::LensLines(std::string_view text, Lines lines, std::string_view uri) : uri_(uri) {
+  // The rules and names of every line first, their first lenses kept aside;
+  // then the names are counted; then each line's lenses are written, in line
+  // order, so the answer is the arena as it lies.
   const std::size_t count = count_lines(text);
-  table_.reserve(count, text.size());
+  // Lenses of real documents take about one and a half times the text.
+  table_.reserve(count, 2 * text.size());
+  candidate_ids_.reserve(count, 4 * count);
   added_declarations_.reserve(count);
-  add_lines(text, 0);
+  std::vector<Lens> runs;
+  runs.reserve(count / 4);
+  add_lines(text, 0, &runs);
   table_.splice(0, 0);
+  candidate_ids_.splice(0, 0);
   added_declarations_.clear();
-  moved_from_ = table_.size();
-  settle(text, lines);
+  count_uncounted(text, lines);
+  for (std::size_t next = 0, line = 0; line < table_.size(); ++line) {
+    if (table_.extra(line).written) continue;
+    const std::size_t first = next;
+    while (next < runs.size() && runs[next].range.start.line == line) ++next;
+    write_line(line, std::span<const Lens>(runs.data() + first, next - first));
+  }
 }
 
-void LensLines::add_lines(std::string_view whole_lines, std::size_t index) {
-  std::string& arena = table_.arena();
+void LensLines::add_lines(std::string_view whole_lines, std::size_t index, std::vector<Lens>* runs) {
+  std::string& ids = candidate_ids_.arena();
   LineCursor lines(whole_lines);
   for (; const auto line = lines.next(); ++index) {
     candidates_.clear();
     const LineLenses found = lens_rules(line->content, candidates_);
-    const std::size_t from = arena.size();
     const auto number = static_cast<std::uint32_t>(index);
-    for (std::uint8_t i = 0; i < found.run_count; ++i) {
-      const Lens lens{{{number, 0}, {number, found.end}}, found.runs[i].kind, found.runs[i].name, 0};
-      json_.write(arena, code_lens_of(lens, uri_, title_), true);
+    if (runs) {
+      for (std::uint8_t i = 0; i < found.run_count; ++i) {
+        runs->push_back({{{number, 0}, {number, found.end}}, found.runs[i].kind, found.runs[i].name, 0});
+      }
     }
-    std::uint8_t ids = 0;
+    const std::size_t from = ids.size();
+    std::uint8_t named = 0;
     for (const std::string_view name : candidates_) {
       // A name that is no identifier counts 0 whatever the text.
       if (!is_identifier_name(name)) continue;
       const std::uint32_t id = acquire(name);
-      arena.append(reinterpret_cast<const char*>(&id), sizeof id);
-      ++ids;
+      ids.append(reinterpret_cast<const char*>(&id), sizeof id);
+      ++named;
     }
-    table_.add(from, LineEntry{number, found.end, found.run_count, ids, found.declaration});
+    candidate_ids_.add(from, {});
+    LineEntry entry;
+    entry.number = number;
+    entry.end = found.end;
+    entry.candidates = named;
+    entry.declaration = found.declaration;
+    // A line with no lens at all is written as it is.
+    entry.written = found.run_count == 0 && named == 0;
+    table_.add(table_.arena().size(), entry);
     added_declarations_.push_back(found.declaration);
   }
 }
@@ -92,7 +114,7 @@ std::uint32_t LensLines::acquire(std::string_view name) {
   n.text = name;
   n.refs = 1;
   ids_.emplace(n.text, id);
-  ++lengths_[name.size()];
+  longest_ = std::max(longest_, name.size());
   uncounted_.push_back(id);
   return id;
 }
@@ -100,27 +122,44 @@ std::uint32_t LensLines::acquire(std::string_view name) {
 void LensLines::release(std::uint32_t id) {
   Name& n = names_[id];
   if (--n.refs > 0) return;
-  ids_.erase(n.text);
-  const auto length = lengths_.find(n.text.size());
-  if (--length->second == 0) lengths_.erase(length);
+  ids_.erase(std::string_view(n.text));
   n = Name();
   free_ids_.push_back(id);
 }
 
-std::string_view LensLines::lenses(std::size_t line) const {
-  const std::string_view bytes = table_.bytes(line);
-  return bytes.substr(0, bytes.size() - sizeof(std::uint32_t) * table_.extra(line).candidates);
-}
-
-std::string_view LensLines::ids(std::size_t line) const {
-  const std::string_view bytes = table_.bytes(line);
-  return bytes.substr(bytes.size() - sizeof(std::uint32_t) * table_.extra(line).candidates);
-}
-
 std::uint32_t LensLines::candidate(std::size_t line, std::size_t k) const {
   std::uint32_t id;
-  std::memcpy(&id, ids(line).data() + sizeof id * k, sizeof id);
+  std::memcpy(&id, candidate_ids_.bytes(line).data() + sizeof id * k, sizeof id);
   return id;
+}
+
+std::pair<std::uint8_t, std::uint32_t> LensLines::choice(std::size_t line) const {
+  // The first name that is used anywhere; none, no lens.
+  const std::uint8_t candidates = table_.extra(line).candidates;
+  for (std::uint8_t k = 0; k < candidates; ++k) {
+    const std::uint32_t count = names_[candidate(line, k)].count.count();
+    if (count > 0) return {k, count};
+  }
+  return {no_choice, 0};
+}
+
+void LensLines::write_line(std::size_t line, std::span<const Lens> runs) {
+  std::string& arena = table_.arena();
+  const std::size_t from = arena.size();
+  const auto number = static_cast<std::uint32_t>(line);
+  for (const Lens& lens : runs) json_.write(arena, code_lens_of(lens, uri_, title_), true);
+  LineEntry entry = table_.extra(line);
+  const auto [chosen, count] = choice(line);
+  if (chosen != no_choice) {
+    const Lens lens{{{number, 0}, {number, entry.end}}, LensKind::references, names_[candidate(line, chosen)].text,
+                    count};
+    json_.write(arena, code_lens_of(lens, uri_, title_), true);
+  }
+  entry.number = number;
+  entry.chosen = chosen;
+  entry.count = count;
+  entry.written = true;
+  table_.replace(line, from, entry);
 }
 
 void LensLines::count_runs(std::string_view line, int delta) {
@@ -138,8 +177,8 @@ void LensLines::count_runs(std::string_view line, int delta) {
 // longer than the longest name, are all the places to look.
 template <class Fn>
 bool LensLines::for_each_contained(std::string_view line, std::size_t& budget, Fn&& fn) {
-  if (lengths_.empty()) return true;
-  const std::size_t longest = lengths_.rbegin()->first;
+  if (ids_.empty()) return true;
+  const std::size_t longest = longest_;
   IdentifierRuns runs(line);
   while (auto run = runs.next()) {
     for (std::size_t start = run->begin; start < run->end; ++start) {
@@ -167,8 +206,9 @@ bool LensLines::splice(const LineSplice& splice) {
 
   // The new lines' names are taken before the old lines' are let go, so a
   // name that an edited line keeps stays counted.
+  changed_ = true;
   added_declarations_.clear();
-  add_lines(splice.added_text, splice.first);
+  add_lines(splice.added_text, splice.first, nullptr);
 
   // The old lines' runs leave the totals, and the names whose skip line goes
   // with them must find another.
@@ -228,36 +268,58 @@ bool LensLines::splice(const LineSplice& splice) {
     for (std::size_t k = 0; k < table_.extra(index).candidates; ++k) release(candidate(index, k));
   }
   table_.splice(splice.first, splice.removed);
-  if (shift != 0) moved_from_ = std::min(moved_from_, splice.first + splice.added);
+  candidate_ids_.splice(splice.first, splice.removed);
   return true;
 }
 
-void LensLines::renumber() {
-  for (std::size_t line = moved_from_; line < table_.size(); ++line) {
-    LineEntry entry = table_.extra(line);
-    if (entry.number == line || entry.lenses == 0) continue;
-    const std::span<char> written = table_.bytes_to_change(line);
-    if (renumber_line_in_place(written.first(written.size() - sizeof(std::uint32_t) * entry.candidates), entry.number,
-                               static_cast<std::uint32_t>(line))) {
-      table_.extra(line).number = static_cast<std::uint32_t>(line);
-      continue;
+void LensLines::settle(std::string_view text, Lines lines) {
+  count_uncounted(text, lines);
+  if (!changed_ && counted_.empty()) return;
+  changed_ = false;
+  // Lines whose references lens is the same and that did not move stay as
+  // they are; those that moved only are renumbered.
+  const LineIndex* index = nullptr;
+  std::vector<Lens> runs;
+  for (std::size_t line = 0; line < table_.size(); ++line) {
+    const LineEntry& entry = table_.extra(line);
+    const auto number = static_cast<std::uint32_t>(line);
+    if (entry.written && table_.bytes(line).empty() && entry.candidates == 0) continue;
+    if (entry.written) {
+      const auto [chosen, count] = choice(line);
+      if (chosen == entry.chosen && count == entry.count) {
+        if (entry.number != number) renumber(line);
+        continue;
+      }
     }
-    // Copied first: writing may move the arena they lie in.
-    moved_.assign(table_.bytes(line));
-    const std::string_view bytes = moved_;
-    const std::string_view ids = bytes.substr(bytes.size() - sizeof(std::uint32_t) * entry.candidates);
-    std::string& arena = table_.arena();
-    const std::size_t from = arena.size();
-    entry.number = static_cast<std::uint32_t>(line);
-    renumber_line(arena, bytes.substr(0, bytes.size() - ids.size()), entry.number);
-    arena += ids;
-    table_.replace(line, from, entry);
+    if (!index) index = &lines();
+    candidates_.clear();
+    const LineLenses found = lens_rules(index->line(text, line)->content, candidates_);
+    runs.clear();
+    for (std::uint8_t i = 0; i < found.run_count; ++i) {
+      runs.push_back({{{number, 0}, {number, found.end}}, found.runs[i].kind, found.runs[i].name, 0});
+    }
+    write_line(line, runs);
   }
-  moved_from_ = table_.size();
 }
 
-void LensLines::settle(std::string_view text, Lines index) {
-  std::vector<std::uint32_t> ids;
+void LensLines::renumber(std::size_t line) {
+  LineEntry entry = table_.extra(line);
+  const auto number = static_cast<std::uint32_t>(line);
+  if (renumber_line_in_place(table_.bytes_to_change(line), entry.number, number)) {
+    table_.extra(line).number = number;
+    return;
+  }
+  // Copied first: writing may move the arena it lies in.
+  moved_.assign(table_.bytes(line));
+  const std::size_t from = table_.arena().size();
+  renumber_line(table_.arena(), moved_, number);
+  entry.number = number;
+  table_.replace(line, from, entry);
+}
+
+void LensLines::count_uncounted(std::string_view text, Lines index) {
+  counted_.clear();
+  std::vector<std::uint32_t>& ids = counted_;
   for (const std::uint32_t id : uncounted_) {
     if (names_[id].refs > 0 && !names_[id].counted) ids.push_back(id);
   }
@@ -315,24 +377,9 @@ void LensLines::settle(std::string_view text, Lines index) {
 }
 
 void LensLines::stream(CodeLensWriter& sink) const {
-  std::string title;
-  for (std::size_t line = 0; line < table_.size(); ++line) {
-    const LineEntry& entry = table_.extra(line);
-    if (entry.lenses == 0 && entry.candidates == 0) continue;
-    const auto number = static_cast<std::uint32_t>(line);
-    if (entry.lenses > 0) sink.add_written(lenses(line));
-    // The first name that is used anywhere; none, no lens.
-    for (std::size_t k = 0; k < entry.candidates; ++k) {
-      const Name& n = names_[candidate(line, k)];
-      const std::uint32_t count = n.count.count();
-      if (count == 0) continue;
-      const Lens lens{{{number, 0}, {number, entry.end}}, LensKind::references, n.text, count};
-      sink.add(code_lens_of(lens, uri_, title));
-      break;
-    }
-  }
+  table_.for_each_stretch([&](std::string_view lenses) { sink.add_written(lenses); });
 }
 
-std::size_t LensLines::expected_size() const { return 2 * table_.arena_size() + 16 * table_.size() + 2; }
+std::size_t LensLines::expected_size() const { return table_.arena_size() + 2; }
 
 }  // namespace qosa::lsp

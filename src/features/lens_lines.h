@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -41,26 +43,28 @@ class LensLines {
   // long name); this is then left broken, to be dropped.
   [[nodiscard]] bool splice(const LineSplice& splice);
 
-  // Counts the names seen since the last answer that no change could count:
-  // `text` and `lines` are the document's current text and its index.
+  // Makes the kept lenses those of `text`, the document's current text, and
+  // `lines`, its index: counts the names seen since the last answer that no
+  // change could count, then writes again the lines a change touched, whose
+  // references lens now names another name or count, or that moved.
   void settle(std::string_view text, Lines lines);
 
-  // Writes the lenses of the lines that moved again, with their new numbers.
-  void renumber();
-
-  // After settle and renumber.
+  // After settle.
   void stream(CodeLensWriter& sink) const;
   std::size_t expected_size() const;
 
  private:
-  // Beside each line's bytes: its first lenses as the answer holds them,
-  // then the ids of the names its references rule tries.
+  static constexpr std::uint8_t no_choice = 0xFF;
+
+  // Beside each line's lenses, as the answer holds them.
   struct LineEntry {
-    std::uint32_t number = 0;     // the line number its lenses were written with
-    std::uint32_t end = 0;        // the UTF-16 column where its lenses end
-    std::uint8_t lenses = 0;      // of the first four rules
-    std::uint8_t candidates = 0;  // names, after the lenses
-    bool declaration = false;     // holds a declaration word
+    std::uint32_t number = 0;          // the line number they were written with
+    std::uint32_t end = 0;             // the UTF-16 column where they end
+    std::uint32_t count = 0;           // the count of their references lens
+    std::uint8_t candidates = 0;       // names the references rule tries
+    std::uint8_t chosen = no_choice;   // which of them the references lens names
+    bool declaration = false;          // the line holds a declaration word
+    bool written = false;              // they are written for the line's text
   };
 
   struct Name {
@@ -91,10 +95,17 @@ class LensLines {
   };
 
   // The lines of `whole_lines`, the first being line `index`.
-  void add_lines(std::string_view whole_lines, std::size_t index);
-  // A line's lenses of the first four rules, and its names' ids.
-  std::string_view lenses(std::size_t line) const;
-  std::string_view ids(std::size_t line) const;
+  // The lines of `whole_lines`, the first being line `index`, with their
+  // names and nothing written; their first lenses go to `runs` when given.
+  void add_lines(std::string_view whole_lines, std::size_t index, std::vector<Lens>* runs);
+  // Counts the names that no change could count.
+  void count_uncounted(std::string_view text, Lines lines);
+  // The candidate the references rule takes on a line now, and its count.
+  std::pair<std::uint8_t, std::uint32_t> choice(std::size_t line) const;
+  // Writes a line's lenses: `runs` and then its references lens.
+  void write_line(std::size_t line, std::span<const Lens> runs);
+  // Writes a line's lenses again for the line's number.
+  void renumber(std::size_t line);
   std::uint32_t acquire(std::string_view name);
   void release(std::uint32_t id);
   std::uint32_t candidate(std::size_t line, std::size_t k) const;
@@ -105,21 +116,29 @@ class LensLines {
   template <class Fn>
   bool for_each_contained(std::string_view line, std::size_t& budget, Fn&& fn);
 
+  struct NoExtra {};
+
   std::string uri_;
-  LineTable<LineEntry> table_;
+  LineTable<LineEntry> table_;        // each line's lenses, each after a comma
+  LineTable<NoExtra> candidate_ids_;  // each line's names, as ids
   std::vector<bool> added_declarations_;  // of the lines added since the last splice
-  std::size_t moved_from_ = 0;            // lines from here on may have moved
-  boost::unordered_flat_map<std::string, std::uint32_t, PieceHash, PieceEqual> ids_;
-  std::vector<Name> names_;               // by id
+  bool changed_ = false;                  // since the last settle
+  // By id; a deque, so a name's text stays where it is, and the map's keys
+  // can be views of it.
+  std::deque<Name> names_;
+  boost::unordered_flat_map<std::string_view, std::uint32_t, PieceHash, PieceEqual> ids_;
   std::vector<std::uint32_t> free_ids_;
   std::vector<std::uint32_t> uncounted_;  // ids, some perhaps counted or let go since
-  std::map<std::size_t, std::uint32_t> lengths_;  // how many names have each byte length
+  // The longest name taken, in bytes: a bound for the pieces of a run to
+  // look up. Kept when the name goes: pieces of ordinary runs are shorter.
+  std::size_t longest_ = 0;
   std::uint64_t splices_ = 0;
   // What finding a line's lenses reuses.
   std::vector<std::string_view> candidates_;
   std::string title_;
   std::string moved_;
   CodeLensJson json_;
+  std::vector<std::uint32_t> counted_;
 };
 
 }  // namespace qosa::lsp
