@@ -1,7 +1,8 @@
 // One keystroke in a large document whose colours, outline and lenses are
-// kept: what following the change costs the three kept answers (the lines it
-// touched, and the reference counts), without writing any answer. It should
-// not grow with the document: compare the sizes.
+// kept: what following the change costs the three kept answers (the tokens
+// and symbols of the lines it touched, the lenses' rules and reference
+// counts), without writing any answer; the lenses write their changed lines
+// when next asked. It should not grow with the document: compare the sizes.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -73,6 +73,7 @@ const LensLines& KeptLines::lenses(std::string_view text, std::string_view uri) 
     lenses_ = std::make_unique<LensLines>(text, index, uri);
   } else {
     lenses_->settle(text, index);
+    lenses_->rewrite(text, index);
   }
   return *lenses_;
 }

@@ -54,7 +54,8 @@ LensLines::LensLines(std::string_view text, Lines lines, std::string_view uri) :
   table_.splice(0, 0);
   candidate_ids_.splice(0, 0);
   added_declarations_.clear();
-  count_uncounted(text, lines);
+  settle(text, lines);
+  counted_ = false;
   for (std::size_t next = 0, line = 0; line < table_.size(); ++line) {
     if (table_.extra(line).written) continue;
     const std::size_t first = next;
@@ -272,10 +273,10 @@ bool LensLines::splice(const LineSplice& splice) {
   return true;
 }
 
-void LensLines::settle(std::string_view text, Lines lines) {
-  count_uncounted(text, lines);
-  if (!changed_ && counted_.empty()) return;
+void LensLines::rewrite(std::string_view text, Lines lines) {
+  if (!changed_ && !counted_) return;
   changed_ = false;
+  counted_ = false;
   // Lines whose references lens is the same and that did not move stay as
   // they are; those that moved only are renumbered.
   const LineIndex* index = nullptr;
@@ -317,14 +318,14 @@ void LensLines::renumber(std::size_t line) {
   table_.replace(line, from, entry);
 }
 
-void LensLines::count_uncounted(std::string_view text, Lines index) {
-  counted_.clear();
-  std::vector<std::uint32_t>& ids = counted_;
+void LensLines::settle(std::string_view text, Lines index) {
+  std::vector<std::uint32_t> ids;
   for (const std::uint32_t id : uncounted_) {
     if (names_[id].refs > 0 && !names_[id].counted) ids.push_back(id);
   }
   uncounted_.clear();
   if (ids.empty()) return;
+  counted_ = true;
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 

@@ -43,13 +43,15 @@ class LensLines {
   // long name); this is then left broken, to be dropped.
   [[nodiscard]] bool splice(const LineSplice& splice);
 
-  // Makes the kept lenses those of `text`, the document's current text, and
-  // `lines`, its index: counts the names seen since the last answer that no
-  // change could count, then writes again the lines a change touched, whose
-  // references lens now names another name or count, or that moved.
+  // Counts the names seen since the last answer that no change could count:
+  // `text` is the document's current text, and `lines` its index.
   void settle(std::string_view text, Lines lines);
 
-  // After settle.
+  // Before an answer, after settle: writes again the lines a change touched,
+  // whose references lens now names another name or count, or that moved.
+  void rewrite(std::string_view text, Lines lines);
+
+  // After rewrite.
   void stream(CodeLensWriter& sink) const;
   std::size_t expected_size() const;
 
@@ -98,8 +100,6 @@ class LensLines {
   // The lines of `whole_lines`, the first being line `index`, with their
   // names and nothing written; their first lenses go to `runs` when given.
   void add_lines(std::string_view whole_lines, std::size_t index, std::vector<Lens>* runs);
-  // Counts the names that no change could count.
-  void count_uncounted(std::string_view text, Lines lines);
   // The candidate the references rule takes on a line now, and its count.
   std::pair<std::uint8_t, std::uint32_t> choice(std::size_t line) const;
   // Writes a line's lenses: `runs` and then its references lens.
@@ -122,7 +122,7 @@ class LensLines {
   LineTable<LineEntry> table_;        // each line's lenses, each after a comma
   LineTable<NoExtra> candidate_ids_;  // each line's names, as ids
   std::vector<bool> added_declarations_;  // of the lines added since the last splice
-  bool changed_ = false;                  // since the last settle
+  bool changed_ = false;                  // since the last rewrite
   // By id; a deque, so a name's text stays where it is, and the map's keys
   // can be views of it.
   std::deque<Name> names_;
@@ -138,7 +138,7 @@ class LensLines {
   std::string title_;
   std::string moved_;
   CodeLensJson json_;
-  std::vector<std::uint32_t> counted_;
+  bool counted_ = false;  // names were counted since the last rewrite
 };
 
 }  // namespace qosa::lsp
