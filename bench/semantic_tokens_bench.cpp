@@ -55,19 +55,32 @@ const std::string& document() {
   return text;
 }
 
-// One request on the big document, as the method table answers it.
-void answer_request(benchmark::State& state, std::string_view method) {
-  qosa::lsp::Server server;
-  open_document(server.documents, *qosa::lsp::Uri::parse("file:///big.qosa"), document(), 1);
-  const boost::json::value params = boost::json::parse(R"({"textDocument":{"uri":"file:///big.qosa"}})");
-  for (auto _ : state) {
-    auto answer = qosa::lsp::handle_request(params, method, server);
-    benchmark::DoNotOptimize(answer);
-  }
-  const std::size_t written = qosa::lsp::handle_request(params, method, server)->text().size();
+const boost::json::value& request_params() {
+  static const boost::json::value params = boost::json::parse(R"({"textDocument":{"uri":"file:///big.qosa"}})");
+  return params;
+}
+
+// A server that has just opened the big document.
+std::unique_ptr<qosa::lsp::Server> opened_server() {
+  auto server = std::make_unique<qosa::lsp::Server>();
+  open_document(server->documents, *qosa::lsp::Uri::parse("file:///big.qosa"), document(), 1);
+  return server;
+}
+
+void set_counters(benchmark::State& state, std::size_t written) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
   state.counters["doc_bytes"] = static_cast<double>(document().size());
   state.counters["json_bytes"] = static_cast<double>(written);
+}
+
+// One request on the big document, as the method table answers it.
+void answer_request(benchmark::State& state, std::string_view method) {
+  const auto server = opened_server();
+  for (auto _ : state) {
+    auto answer = qosa::lsp::handle_request(request_params(), method, *server);
+    benchmark::DoNotOptimize(answer);
+  }
+  set_counters(state, qosa::lsp::handle_request(request_params(), method, *server)->text().size());
 }
 
 void BM_SemanticTokens(benchmark::State& state) { answer_request(state, "textDocument/semanticTokens/full"); }
@@ -82,15 +95,13 @@ BENCHMARK(BM_CodeLens)->Unit(benchmark::kMillisecond);
 // The first answer after a didOpen: each iteration asks a server that has
 // just opened the document, so nothing kept from an earlier answer helps.
 void first_answer(benchmark::State& state, std::string_view method) {
-  const boost::json::value params = boost::json::parse(R"({"textDocument":{"uri":"file:///big.qosa"}})");
   std::size_t written = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto server = std::make_unique<qosa::lsp::Server>();
-    open_document(server->documents, *qosa::lsp::Uri::parse("file:///big.qosa"), document(), 1);
+    auto server = opened_server();
     state.ResumeTiming();
     {
-      auto answer = qosa::lsp::handle_request(params, method, *server);
+      auto answer = qosa::lsp::handle_request(request_params(), method, *server);
       benchmark::DoNotOptimize(answer);
       state.PauseTiming();
       written = answer->text().size();
@@ -98,8 +109,7 @@ void first_answer(benchmark::State& state, std::string_view method) {
     server.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
-  state.counters["json_bytes"] = static_cast<double>(written);
+  set_counters(state, written);
 }
 
 void BM_FirstSemanticTokens(benchmark::State& state) { first_answer(state, "textDocument/semanticTokens/full"); }

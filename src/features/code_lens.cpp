@@ -204,6 +204,17 @@ std::optional<std::string_view> extract_function_name(std::string_view line,
   return name;
 }
 
+namespace {
+
+std::vector<std::uint32_t> counts_of(std::string_view text, std::span<const std::string_view> names,
+                                     std::span<const std::size_t> declaration_lines) {
+  std::vector<std::uint32_t> counts;
+  for (const NameCount& n : count_names(text, names, declaration_lines)) counts.push_back(n.count());
+  return counts;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> count_references(std::string_view text,
                                             std::span<const std::string_view> names) {
   std::vector<std::size_t> declaration_lines;
@@ -211,9 +222,7 @@ std::vector<std::uint32_t> count_references(std::string_view text,
   for (std::size_t index = 0; auto line = lines.next(); ++index) {
     if (declaration_words.found_in(line->content) != 0) declaration_lines.push_back(index);
   }
-  std::vector<std::uint32_t> counts;
-  for (const NameCount& n : count_names(text, names, declaration_lines)) counts.push_back(n.count());
-  return counts;
+  return counts_of(text, names, declaration_lines);
 }
 
 LineLenses lens_rules(std::string_view line, std::vector<std::string_view>& candidates) {
@@ -261,11 +270,10 @@ std::vector<Lens> find_lenses_with(std::string_view text, LensCounts counts_of) 
     const LineLenses found = lens_rules(line->content, candidates);
     if (found.declaration) declaration_lines.push_back(index);
     const auto line_number = static_cast<std::uint32_t>(index);
-    const Range range{{line_number, 0}, {line_number, found.end}};
-    for (std::size_t i = 0; i < found.run_count; ++i) lenses.push_back({range, found.runs[i].kind, found.runs[i].name, 0});
+    for (std::size_t i = 0; i < found.run_count; ++i) lenses.push_back(found.lens(i, line_number));
     if (found.candidates > 0) {
       pending.push_back({lenses.size(), first, candidates.size()});
-      lenses.push_back({range, LensKind::references, {}, 0});
+      lenses.push_back({{{line_number, 0}, {line_number, found.end}}, LensKind::references, {}, 0});
     }
   }
   if (pending.empty()) return lenses;
@@ -287,9 +295,7 @@ std::vector<Lens> find_lenses_with(std::string_view text, LensCounts counts_of) 
 
 std::vector<Lens> find_lenses(std::string_view text) {
   return find_lenses_with(text, [&](std::span<const std::string_view> names, std::span<const std::size_t> lines) {
-    std::vector<std::uint32_t> counts;
-    for (const NameCount& n : count_names(text, names, lines)) counts.push_back(n.count());
-    return counts;
+    return counts_of(text, names, lines);
   });
 }
 
@@ -342,12 +348,6 @@ CodeLens code_lens_of(const Lens& lens, std::string_view uri, std::string& title
   const bool references = lens.kind == LensKind::references;
   return CodeLens{lens.range, LensCommand{title, lens_command(lens.kind),
                                           references ? std::nullopt : std::optional<std::string_view>(uri), lens.name}};
-}
-
-void for_each_code_lens(std::span<const Lens> lenses, std::string_view uri,
-                        support::FunctionRef<void(const CodeLens&)> fn) {
-  std::string title;
-  for (const Lens& lens : lenses) fn(code_lens_of(lens, uri, title));
 }
 
 void CodeLenses::stream(CodeLensWriter& sink) const { lines->stream(sink); }

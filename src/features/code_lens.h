@@ -57,6 +57,9 @@ struct LineLenses {
   std::uint8_t candidates = 0;
   bool declaration = false;
   std::uint32_t end = 0;  // UTF-16 column of the end of the trimmed line
+
+  // Run `i` as a lens of line `line`.
+  Lens lens(std::size_t i, std::uint32_t line) const { return {{{line, 0}, {line, end}}, runs[i].kind, runs[i].name, 0}; }
 };
 LineLenses lens_rules(std::string_view line, std::vector<std::string_view>& candidates);
 
@@ -78,11 +81,6 @@ std::vector<Lens> find_lenses(std::string_view text);
 // A lens as the protocol's record; `uri` is the first argument of the run
 // lenses, and the title is written into `title`.
 CodeLens code_lens_of(const Lens& lens, std::string_view uri, std::string& title);
-
-// Hands each lens to `fn` as the protocol's record. A record's title lives
-// until the next call.
-void for_each_code_lens(std::span<const Lens> lenses, std::string_view uri,
-                        support::FunctionRef<void(const CodeLens&)> fn);
 
 class LensLines;
 

@@ -41,13 +41,12 @@ KeptLines& DocumentState::kept(std::string_view text) {
   return *kept_lines;
 }
 
-const LineIndex& KeptLines::lines(std::string_view text) {
-  if (!lines_) lines_.emplace(text);
-  return *lines_;
-}
+LineIndex& KeptLines::index(std::string_view text) { return lines_ ? *lines_ : lines_.emplace(text); }
+
+const LineIndex& KeptLines::lines(std::string_view text) { return index(text); }
 
 void KeptLines::replacing(std::string_view text, std::size_t start, std::size_t end, std::string_view inserted) {
-  LineIndex& lines = lines_ ? *lines_ : lines_.emplace(text);
+  LineIndex& lines = index(text);
   const LineSplice splice = line_splice(text, lines, start, end, inserted, added_);
   if (tokens_) tokens_->splice(splice);
   if (symbols_) symbols_->splice(splice);

@@ -46,6 +46,8 @@ class KeptLines final : public TextListener {
   const LensLines& lenses(std::string_view text, std::string_view uri);
 
  private:
+  LineIndex& index(std::string_view text);
+
   std::optional<LineIndex> lines_;
   std::size_t text_size_;
   std::unique_ptr<TokenLines> tokens_;

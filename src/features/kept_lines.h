@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lsp/lines.h"
+#include "lsp/writer.h"
 
 namespace qosa::lsp {
 
@@ -31,12 +32,9 @@ struct LineSplice {
 LineSplice line_splice(std::string_view text, const LineIndex& lines, std::size_t start, std::size_t end,
                        std::string_view inserted, std::string& room);
 
-// The lines of a stretch of whole lines, by the line rule.
-std::size_t count_lines(std::string_view whole_lines);
-
 // Bytes kept for each line of a document, with a small record beside them,
 // in one arena: a splice writes only the new lines' bytes and moves the
-// later lines' slots. Dead bytes are dropped once they outweigh the live ones.
+// later lines' slots. Dead bytes are dropped once they are half the live ones.
 template <class Extra>
 class LineTable {
  public:
@@ -50,6 +48,7 @@ class LineTable {
     return std::span<char>(arena_.data() + s.offset, s.size);
   }
   const Extra& extra(std::size_t line) const { return slots_[line].extra; }
+  Extra& extra(std::size_t line) { return slots_[line].extra; }
 
   // Calls fn(bytes) for the bytes of every line, in line order, joined into
   // as few stretches as their places in the arena allow.
@@ -67,7 +66,6 @@ class LineTable {
     }
     if (end > begin) fn(std::string_view(arena_).substr(begin, end - begin));
   }
-  Extra& extra(std::size_t line) { return slots_[line].extra; }
 
   // Room for the first lines, so that building them copies nothing.
   void reserve(std::size_t lines, std::size_t bytes) {
@@ -120,8 +118,7 @@ class LineTable {
     Extra extra;
   };
 
-  // Dead bytes are dropped once they are half the live ones, so the arena
-  // stays within twice what it holds.
+  // So the arena stays within twice what it holds.
   bool too_dead() const { return dead_ > 4096 && 3 * dead_ > arena_.size(); }
 
   void compact() {
@@ -142,5 +139,23 @@ class LineTable {
   std::string arena_;
   std::size_t dead_ = 0;
 };
+
+// Line `line`'s records, written for line number `written_with`, written
+// again for the line's own number: in place when the number keeps its
+// width, else anew at the arena's end, through `scratch` since the arena may
+// move. `extra` then stands beside them.
+template <class Extra>
+void renumber_kept_line(LineTable<Extra>& table, std::size_t line, std::uint32_t written_with, const Extra& extra,
+                        std::string& scratch) {
+  const auto number = static_cast<std::uint32_t>(line);
+  if (renumber_line_in_place(table.bytes_to_change(line), written_with, number)) {
+    table.extra(line) = extra;
+    return;
+  }
+  scratch.assign(table.bytes(line));
+  const std::size_t from = table.arena().size();
+  renumber_line(table.arena(), scratch, number);
+  table.replace(line, from, extra);
+}
 
 }  // namespace qosa::lsp

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t hash_start = 0xcbf29ce484222325ull;
 constexpr std::size_t hash_step(std::size_t h, char b) { return (h ^ static_cast<unsigned char>(b)) * 0x100000001b3ull; }
 
-bool is_continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
+bool is_continuation(char b) { return support::is_utf8_continuation(static_cast<unsigned char>(b)); }
 
 // The runs of a line equal to `name`.
 std::uint32_t whole_words(std::string_view line, std::string_view name) {
@@ -72,9 +72,7 @@ void LensLines::add_lines(std::string_view whole_lines, std::size_t index, std::
     const LineLenses found = lens_rules(line->content, candidates_);
     const auto number = static_cast<std::uint32_t>(index);
     if (runs) {
-      for (std::uint8_t i = 0; i < found.run_count; ++i) {
-        runs->push_back({{{number, 0}, {number, found.end}}, found.runs[i].kind, found.runs[i].name, 0});
-      }
+      for (std::uint8_t i = 0; i < found.run_count; ++i) runs->push_back(found.lens(i, number));
     }
     const std::size_t from = ids.size();
     std::uint8_t named = 0;
@@ -288,7 +286,11 @@ void LensLines::rewrite(std::string_view text, Lines lines) {
     if (entry.written) {
       const auto [chosen, count] = choice(line);
       if (chosen == entry.chosen && count == entry.count) {
-        if (entry.number != number) renumber(line);
+        if (entry.number != number) {
+          LineEntry renumbered = entry;
+          renumbered.number = number;
+          renumber_kept_line(table_, line, entry.number, renumbered, moved_);
+        }
         continue;
       }
     }
@@ -296,26 +298,9 @@ void LensLines::rewrite(std::string_view text, Lines lines) {
     candidates_.clear();
     const LineLenses found = lens_rules(index->line(text, line)->content, candidates_);
     runs.clear();
-    for (std::uint8_t i = 0; i < found.run_count; ++i) {
-      runs.push_back({{{number, 0}, {number, found.end}}, found.runs[i].kind, found.runs[i].name, 0});
-    }
+    for (std::uint8_t i = 0; i < found.run_count; ++i) runs.push_back(found.lens(i, number));
     write_line(line, runs);
   }
-}
-
-void LensLines::renumber(std::size_t line) {
-  LineEntry entry = table_.extra(line);
-  const auto number = static_cast<std::uint32_t>(line);
-  if (renumber_line_in_place(table_.bytes_to_change(line), entry.number, number)) {
-    table_.extra(line).number = number;
-    return;
-  }
-  // Copied first: writing may move the arena it lies in.
-  moved_.assign(table_.bytes(line));
-  const std::size_t from = table_.arena().size();
-  renumber_line(table_.arena(), moved_, number);
-  entry.number = number;
-  table_.replace(line, from, entry);
 }
 
 void LensLines::settle(std::string_view text, Lines index) {
@@ -364,11 +349,7 @@ void LensLines::settle(std::string_view text, Lines index) {
         next_line_start = line + 1 < lines.starts() ? lines.start(line + 1) : text.size() + 1;
       }
       if (count.skip_line == NameCount::no_line && table_.extra(line).declaration) count.skip_line = line;
-      const bool whole =
-          (at == 0 || !is_identifier_char(support::decode_utf8(text, previous_char_start(text, at)).code_point)) &&
-          (at + name.size() == text.size() ||
-           !is_identifier_char(support::decode_utf8(text, at + name.size()).code_point));
-      if (!whole) continue;
+      if (!is_whole_word(text, at, name.size())) continue;
       ++count.total;
       if (line == count.skip_line) ++count.on_skip_line;
     }

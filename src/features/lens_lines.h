@@ -104,8 +104,6 @@ class LensLines {
   std::pair<std::uint8_t, std::uint32_t> choice(std::size_t line) const;
   // Writes a line's lenses: `runs` and then its references lens.
   void write_line(std::size_t line, std::span<const Lens> runs);
-  // Writes a line's lenses again for the line's number.
-  void renumber(std::size_t line);
   std::uint32_t acquire(std::string_view name);
   void release(std::uint32_t id);
   std::uint32_t candidate(std::size_t line, std::size_t k) const;

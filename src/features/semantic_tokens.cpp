@@ -495,8 +495,7 @@ void TokenLines::splice(const LineSplice& splice) {
       relinked.assign(table_.bytes(line));
       const std::size_t from = table_.arena().size();
       SemanticTokenEncoder::encode_delta_line(table_.arena(), delta_line, relinked);
-      table_.add(from, delta_line);
-      table_.splice(line, 1);
+      table_.replace(line, from, delta_line);
     }
     break;
   }

@@ -392,10 +392,8 @@ void SymbolLines::add_lines(std::string_view whole_lines, std::size_t index) {
   for (; const auto line = lines.next(); ++index) {
     const std::size_t from = arena.size();
     const auto number = static_cast<std::uint32_t>(index);
-    line_symbols(SymbolLine{line->content, number, s.lower, s.detail}, s.lower_head, [&](const SymbolRecord& symbol) {
-      arena += ',';
-      document_symbol_json(arena, symbol);
-    });
+    line_symbols(SymbolLine{line->content, number, s.lower, s.detail}, s.lower_head,
+                 [&](const SymbolRecord& symbol) { document_symbol_json(arena, symbol, true); });
     table_.add(from, number);
   }
 }
@@ -410,16 +408,7 @@ void SymbolLines::renumber() {
   for (std::size_t line = moved_from_; line < table_.size(); ++line) {
     const auto number = static_cast<std::uint32_t>(line);
     if (table_.extra(line) == number || table_.bytes(line).empty()) continue;
-    if (renumber_line_in_place(table_.bytes_to_change(line), table_.extra(line), number)) {
-      table_.extra(line) = number;
-      continue;
-    }
-    // Copied first: writing may move the arena it lies in.
-    std::string& moved = scratch_->moved;
-    moved.assign(table_.bytes(line));
-    const std::size_t from = table_.arena().size();
-    renumber_line(table_.arena(), moved, number);
-    table_.replace(line, from, number);
+    renumber_kept_line(table_, line, table_.extra(line), number, scratch_->moved);
   }
   moved_from_ = table_.size();
 }

@@ -35,6 +35,12 @@ std::size_t previous_char_start(std::string_view line, std::size_t pos) {
   return pos;
 }
 
+bool is_whole_word(std::string_view text, std::size_t at, std::size_t size) {
+  const std::size_t end = at + size;
+  return (at == 0 || !is_identifier_char(support::decode_utf8(text, previous_char_start(text, at)).code_point)) &&
+         (end == text.size() || !is_identifier_char(support::decode_utf8(text, end).code_point));
+}
+
 WordSpan scan_word(std::string_view line, std::size_t cursor, WordScan scan) {
   const bool annotation = scan == WordScan::annotation;
   WordSpan span{cursor, cursor, 0};

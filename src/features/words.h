@@ -81,6 +81,10 @@ std::optional<std::size_t> byte_offset_of_char(std::string_view line, std::size_
 // Byte offset where the character ending at `pos` starts. Precondition: 0 < pos.
 std::size_t previous_char_start(std::string_view line, std::size_t pos);
 
+// Whether bytes [at, at + size) of valid UTF-8 `text`, on character
+// boundaries, are a whole word: no identifier character stands on either side.
+bool is_whole_word(std::string_view text, std::size_t at, std::size_t size);
+
 // A maximal run of identifier characters, in bytes of its line.
 struct IdentifierRun {
   std::size_t begin = 0;

@@ -75,7 +75,7 @@ const Document* apply_changes_in_place(DocumentStore& store, std::string_view ur
     const auto end = offset(change.range->end);
     // Past the end, reversed, or inside a character: splicing there would
     // lose text or break its UTF-8, so the change is skipped.
-    if (!start || !end || *start > *end || *end > text.size()) continue;
+    if (!start || !end || *start > *end) continue;
     if (listener) listener->replacing(text, *start, *end, change.text);
     text.replace(*start, *end - *start, change.text);
     if (own) own->splice(*start, *end, change.text);

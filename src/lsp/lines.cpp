@@ -83,6 +83,30 @@ void add_breaks(std::string_view text, std::size_t base, std::vector<std::size_t
   }
 }
 
+// The "\n" of a text, 16 bytes at a time: each byte of `counts` adds up the
+// breaks its lane saw, for at most 255 blocks before it is summed.
+std::size_t count_breaks(std::string_view text) {
+  const char* const bytes = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  std::size_t breaks = 0;
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (i + 16 <= n) {
+    __m128i counts = _mm_setzero_si128();
+    for (int block = 0; block < 255 && i + 16 <= n; ++block, i += 16) {
+      const __m128i found = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)), newline);
+      counts = _mm_sub_epi8(counts, found);
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    breaks += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+              static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; i < n; ++i) breaks += bytes[i] == '\n';
+  return breaks;
+}
+
 }  // namespace
 
 LineIndex::LineIndex(std::string_view text) {
@@ -94,6 +118,11 @@ std::optional<Line> LineIndex::line(std::string_view text, std::size_t index) co
   if (index >= starts_.size() || starts_[index] >= text.size()) return std::nullopt;
   const std::size_t newline = index + 1 < starts_.size() ? starts_[index + 1] - 1 : std::string_view::npos;
   return cut_line(text, starts_[index], newline);
+}
+
+std::size_t count_lines(std::string_view text) {
+  // A final "\n" starts no further line.
+  return count_breaks(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
 std::size_t LineIndex::line_of(std::size_t offset) const {

@@ -28,6 +28,9 @@ class LineCursor {
   std::size_t pos_ = 0;
 };
 
+// How many lines a text holds.
+std::size_t count_lines(std::string_view text);
+
 // Line `index` (from 0) of the text, or none past the last line.
 // Reads only the text up to the end of that line.
 std::optional<Line> line_at(std::string_view text, std::size_t index);

@@ -347,7 +347,18 @@ DocumentSymbolWriter::DocumentSymbolWriter(std::string& out, std::vector<Borrowe
 
 namespace {
 
-void append_symbol(std::string& out, const SymbolRecord& symbol, bool comma) {
+// Records written before, each after a comma; the array's first has none.
+void append_written_records(std::string& out, std::vector<Borrowed>* borrowed, std::string_view records,
+                            bool& first) {
+  if (records.empty()) return;
+  if (first) records.remove_prefix(1);
+  first = false;
+  take_written(out, borrowed, records);
+}
+
+}  // namespace
+
+void document_symbol_json(std::string& out, const SymbolRecord& symbol, bool comma) {
   // Member names, the kind and eight numbers, besides the escaped texts.
   constexpr std::size_t most_fixed_bytes = 128 + 8 * support::max_decimal_digits;
   const std::size_t room = most_fixed_bytes + support::max_json_escaped_size(symbol.name) +
@@ -373,24 +384,6 @@ void append_symbol(std::string& out, const SymbolRecord& symbol, bool comma) {
     *p++ = '}';
     return p;
   });
-}
-
-// Records written before, each after a comma; the array's first has none.
-void append_written_records(std::string& out, std::vector<Borrowed>* borrowed, std::string_view records,
-                            bool& first) {
-  if (records.empty()) return;
-  if (first) records.remove_prefix(1);
-  first = false;
-  take_written(out, borrowed, records);
-}
-
-}  // namespace
-
-void document_symbol_json(std::string& out, const SymbolRecord& symbol) { append_symbol(out, symbol, false); }
-
-void DocumentSymbolWriter::add(const SymbolRecord& symbol) {
-  append_symbol(out_, symbol, !first_);
-  first_ = false;
 }
 
 void DocumentSymbolWriter::add_written(std::string_view symbols) {
@@ -433,11 +426,6 @@ void CodeLensJson::write(std::string& out, const CodeLens& lens, bool comma) {
 
 CodeLensWriter::CodeLensWriter(std::string& out, std::vector<Borrowed>* borrowed) : out_(out), borrowed_(borrowed) {
   out_ += '[';
-}
-
-void CodeLensWriter::add(const CodeLens& lens) {
-  json_.write(out_, lens, !first_);
-  first_ = false;
 }
 
 void CodeLensWriter::add_written(std::string_view lenses) { append_written_records(out_, borrowed_, lenses, first_); }

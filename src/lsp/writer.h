@@ -161,15 +161,14 @@ std::string empty_semantic_tokens();
 // {"data":[...]} for ordered tokens, all at once.
 std::string encode_semantic_tokens(std::span<const SemanticToken> ordered);
 
-// A symbol's object; "detail" is null when absent.
-void document_symbol_json(std::string& out, const SymbolRecord& symbol);
+// A symbol's object, after a comma when asked; "detail" is null when absent.
+void document_symbol_json(std::string& out, const SymbolRecord& symbol, bool comma = false);
 inline void write_json(std::string& out, const SymbolRecord& symbol) { document_symbol_json(out, symbol); }
 
 // [SymbolRecord, ...]
 class DocumentSymbolWriter {
  public:
   explicit DocumentSymbolWriter(std::string& out, std::vector<Borrowed>* borrowed = nullptr);
-  void add(const SymbolRecord& symbol);
   // Symbols written before, each by document_symbol_json after a comma.
   void add_written(std::string_view symbols);
   void finish();
@@ -195,7 +194,6 @@ class CodeLensJson {
 class CodeLensWriter {
  public:
   explicit CodeLensWriter(std::string& out, std::vector<Borrowed>* borrowed = nullptr);
-  void add(const CodeLens& lens);
   // Lenses written before, each by CodeLensJson::write after a comma.
   void add_written(std::string_view lenses);
   void finish();
@@ -204,7 +202,6 @@ class CodeLensWriter {
   std::string& out_;
   std::vector<Borrowed>* borrowed_;
   bool first_ = true;
-  CodeLensJson json_;
 };
 
 // The sink of each kind of streamed record.
@@ -234,10 +231,10 @@ concept Streamed = requires(const T& t, typename SinkOf<typename T::record>::typ
 };
 
 // With `borrowed`, large stretches the source keeps are noted there rather
-// than copied into `out`.
+// than copied into `out`, which then needs no room for them.
 template <Streamed T>
 void write_json(std::string& out, const T& source, std::vector<Borrowed>* borrowed = nullptr) {
-  out.reserve(out.size() + source.expected_size());
+  if (!borrowed) out.reserve(out.size() + source.expected_size());
   typename SinkOf<typename T::record>::type sink(out, borrowed);
   source.stream(sink);
   sink.finish();

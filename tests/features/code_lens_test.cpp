@@ -69,7 +69,8 @@ struct CollectingSink {
 
 CollectingSink records_of(std::vector<Lens> lenses, std::string_view uri = "file:///a.qosa") {
   CollectingSink sink;
-  for_each_code_lens(lenses, uri, [&](const CodeLens& lens) { sink.add(lens); });
+  std::string title;
+  for (const Lens& lens : lenses) sink.add(code_lens_of(lens, uri, title));
   return sink;
 }
 

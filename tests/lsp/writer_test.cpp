@@ -205,8 +205,8 @@ TEST(Writer, SemanticTokens) {
 }
 
 TEST(Writer, CodeLenses) {
-  std::string out;
-  CodeLensWriter sink(out);
+  std::string lenses;
+  CodeLensJson lens_json;
   json::array expected;
   for (const std::string& t : texts) {
     for (const bool with_uri : {true, false}) {
@@ -214,7 +214,7 @@ TEST(Writer, CodeLenses) {
       const std::string title = t + "title";
       const CodeLens lens{ranges()[4], LensCommand{title, "qosa.runTest",
                                                    with_uri ? std::optional<std::string_view>(uri) : std::nullopt, t}};
-      sink.add(lens);
+      lens_json.write(lenses, lens, true);
       json::array arguments;
       if (with_uri) arguments.push_back(json::value(uri));
       arguments.push_back(json::value(t));
@@ -223,6 +223,9 @@ TEST(Writer, CodeLenses) {
           {"command", {{"title", t + "title"}, {"command", "qosa.runTest"}, {"arguments", arguments}}}});
     }
   }
+  std::string out;
+  CodeLensWriter sink(out);
+  sink.add_written(lenses);
   sink.finish();
   EXPECT_EQ(out, general(expected));
 }
